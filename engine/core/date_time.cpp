@@ -102,10 +102,11 @@ bool expect(std::string_view s, size_t& pos, char c) {
   return true;
 }
 
+// Non-negative values only; zero-padded to width, however wide a pattern asks for.
 void appendNumber(std::string& out, int64_t value, int width) {
-  std::array<char, 24> buffer{};
-  const int n = std::snprintf(buffer.data(), buffer.size(), "%0*lld", width, (long long)value);
-  out.append(buffer.data(), size_t(std::max(n, 0)));
+  const std::string digits = std::to_string(value);
+  if (int(digits.size()) < width) out.append(size_t(width) - digits.size(), '0');
+  out += digits;
 }
 
 void appendOffset(std::string& out, int offsetMinutes, int run) {

@@ -157,9 +157,12 @@ TEST(DateTime, FormatPatterns) {
        {Case{"yyyy-MM-dd HH:mm:ss.fff", "2026-12-22 08:05:03.045"}, Case{"dd.MM.yy", "22.12.26"},
         Case{"d/M/yyyy H:m:s", "22/12/2026 8:5:3"}, Case{"ddd, dd MMM yyyy", "Tue, 22 Dec 2026"},
         Case{"dddd 'the' d 'of' MMMM", "Tuesday the 22 of December"}, Case{"HH\\h mm", "08h 05"},
-        Case{"zzz|zz|z", "+01:00|+01|+1"}, Case{"f fffffff", "0 0456789"}, Case{"", ""}}) {
+        Case{"zzz|zz|z", "+01:00|+01|+1"}, Case{"f fffffff", "0 0456789"}, Case{"yyyyyy", "002026"},
+        Case{"", ""}}) {
     EXPECT_EQ(t.format(c.pattern), c.text) << c.pattern;
   }
+  // Wide padding is not limited by any buffer.
+  EXPECT_EQ(t.format(std::string(40, 'y')), std::string(36, '0') + "2026");
 }
 
 TEST(TimeSpan, ComponentsTotalsAndOverflow) {
@@ -211,12 +214,11 @@ TEST(DeviceClock, StoredNowReadsBackExactly) {
   ASSERT_TRUE(back.has_value());
   EXPECT_TRUE(back->sameAs(real)) << real << " vs " << *back;
 
-  // A reward claimed at 22:40 is 25 hours old when the clock is moved on a day and an hour.
-  DeviceClock::setOverride(at("2026-12-22T22:40:30+01:00"));
+  // A reward claimed and stored, then the device clock moved on a day and an hour from it.
+  DeviceClockOverride claimed(at("2026-12-22T22:40:30+01:00"));
   const std::string stored = DateTime::now().toRoundTripString();
-  DeviceClock::setOverride(at("2026-12-23T23:40:30+01:00"));
+  DeviceClockOverride later(at(stored).addHours(25));
   const double hours = (DateTime::now() - at(stored)).totalHours();
-  DeviceClock::clearOverride();
   EXPECT_GE(hours, 25.0);
   EXPECT_LT(hours, 25.01);
 }
