@@ -74,7 +74,7 @@ class DateTime {
   // Fields out of range throw EngineError; use parse() for outside input.
   DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
            int millisecond = 0, int offsetMinutes = 0);
-  // Local ticks since 0001-01-01; nullopt when the time or its UTC instant leaves the range.
+  // Local ticks since 0001-01-01; nullopt outside years 1..9999 or beyond an offset of 14 h.
   static std::optional<DateTime> fromTicks(int64_t ticks, int offsetMinutes = 0);
 
   // Local time with the machine's current offset, or the device clock override.
