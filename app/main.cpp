@@ -1,0 +1,112 @@
+// curbside: the game's executable. Parses the command line, builds the engine and runs frames.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/core/log.h"
+#include "engine/scene/engine.h"
+
+#ifndef CURBSIDE_VERSION
+#define CURBSIDE_VERSION "0.0.0"
+#endif
+#ifndef CURBSIDE_BUILD_CONTENT_DIR
+#define CURBSIDE_BUILD_CONTENT_DIR ""
+#endif
+
+namespace fs = std::filesystem;
+using namespace curbside;
+
+namespace {
+
+// Content sits beside the build tree while developing, under share/ once installed.
+fs::path findContentDir(const char* argv0) {
+  fs::path built = CURBSIDE_BUILD_CONTENT_DIR;
+  if (!built.empty() && fs::exists(built / "build.json")) return built;
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0);
+  fs::path installed = exe.parent_path().parent_path() / "share" / "curbside" / "content";
+  if (fs::exists(installed / "build.json")) return installed;
+  return built;
+}
+
+// Saves follow the XDG base directory rules.
+fs::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "curbside";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local/share/curbside";
+  return fs::current_path() / "curbside-data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Curbside: drive the course, beat the clock, park on the mark."};
+  app.set_version_flag("--version", std::string("curbside ") + CURBSIDE_VERSION);
+  bool headless = false, windowed = false, fullscreen = false;
+  int frames = -1;
+  std::string dataDir, size;
+  app.add_flag("--headless", headless,
+               "Run without a window or audio device, at fixed 1/60 s frames");
+  app.add_flag("--windowed", windowed, "Play in a window");
+  app.add_flag("--fullscreen", fullscreen, "Play full screen")->excludes("--windowed");
+  app.add_option("--size", size, "Window size, WxH")->check([](const std::string& v) {
+    unsigned w = 0, h = 0;
+    char x = 0;
+    return (std::sscanf(v.c_str(), "%u%c%u", &w, &x, &h) == 3 && x == 'x' && w >= 320 && h >= 240 &&
+            w <= 16384 && h <= 16384)
+               ? std::string()
+               : std::string("expected WxH, at least 320x240");
+  });
+  app.add_option("--data-dir", dataDir,
+                 "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
+  app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << e.what() << "\n"
+              << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
+              << "[--size WxH] [--data-dir DIR] [--frames N]\n";
+    return 2;
+  }
+
+  if (!headless) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+      std::cerr << "curbside: no display found; run with --headless to play without a window\n";
+      return 1;
+    }
+    std::cerr << "curbside: the windowed front end is not built yet; run with --headless\n";
+    return 1;
+  }
+
+  EngineOptions options;
+  options.contentDir = findContentDir(argv[0]);
+  options.dataDir = dataDir.empty() ? defaultDataDir() : fs::path(dataDir);
+  options.headless = true;
+  std::error_code ec;
+  fs::create_directories(options.dataDir, ec);
+  if (ec) {
+    std::cerr << "curbside: cannot create the data folder " << options.dataDir << ": "
+              << ec.message() << "\n";
+    return 1;
+  }
+
+  Engine engine(options);
+  if (engine.scenes().buildList().size() == 0 || !engine.scenes().loadNow(0)) {
+    Log::error("the first scene could not be loaded from " + options.contentDir.string());
+    return 1;
+  }
+  constexpr double kHeadlessFrame = 1.0 / 60.0;
+  for (int i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i)
+    engine.frame(kHeadlessFrame);
+  engine.shutdown();
+  Log::info("curbside: ran " + std::to_string(engine.clock().frameCount()) + " frames in scene \"" +
+            engine.scenes().currentName() + "\"");
+  return 0;
+}
