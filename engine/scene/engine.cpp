@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/scene/prefab.h"
 
 namespace curbside {
@@ -66,6 +67,9 @@ Engine::Engine(EngineOptions options)
     }
     return prefab;
   });
+
+  // Headless runs replay exactly: the same seed every time.
+  if (options_.headless) Random::seed(kHeadlessSeed);
 
   previous_ = runningEngine;
   runningEngine = this;

@@ -35,11 +35,14 @@ struct EngineOptions {
   std::filesystem::path contentDir;
   // Where the store file lives; empty keeps the store in memory only.
   std::filesystem::path dataDir;
+  // No window and no sound device; also seeds the random stream so runs repeat exactly.
   bool headless = true;
 };
 
 class Engine {
  public:
+  static constexpr std::uint32_t kHeadlessSeed = 20261222;
+
   explicit Engine(EngineOptions options = {});
   ~Engine();
   Engine(const Engine&) = delete;

@@ -12,7 +12,9 @@ using ::testing::ElementsAre;
 
 class Waiter : public Behaviour {
  public:
-  std::vector<std::string> steps;
+  // Shared so a test can still read it after the component is destroyed.
+  std::shared_ptr<std::vector<std::string>> record = std::make_shared<std::vector<std::string>>();
+  std::vector<std::string>& steps = *record;
   Routine waitThenMark(double seconds) {
     steps.push_back("begin");
     co_await WaitSeconds(seconds);
@@ -99,9 +101,10 @@ TEST_F(Routines, RoutinesEndOnDeactivationAndDestructionAndCanBeStopped) {
   EXPECT_EQ(w.steps.size(), 4u);
 
   w.startRoutine(w.forever());
+  auto record = w.record;
   engine.world().destroy(object);
   engine.runFrames(2);
-  EXPECT_EQ(w.steps.size(), 5u) << "destroy drops routines at once";
+  EXPECT_EQ(record->size(), 5u) << "destroy drops routines at once";
 }
 
 TEST_F(Routines, AThrowingRoutineIsLoggedAndEnds) {
