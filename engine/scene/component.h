@@ -91,8 +91,8 @@ class Component : public Object {
   std::uint32_t hooks() const { return hooks_; }
   bool hasStarted() const { return started_; }
   bool isDestroying() const { return destroying_; }
-  // True when the per-frame hooks may run now.
-  bool ticking() const { return enabledInHierarchy_ && started_ && !destroying_; }
+  // True when the per-frame hooks may run now: enabled, started and not being destroyed.
+  bool ticking() const { return ticking_; }
 
  protected:
   World& world() const;
@@ -104,6 +104,19 @@ class Component : public Object {
   template <class>
   friend class TypeInfo;
 
+  void setEnabledInHierarchy(bool enabled) {
+    enabledInHierarchy_ = enabled;
+    ticking_ = enabledInHierarchy_ && started_ && !destroying_;
+  }
+  void setStarted() {
+    started_ = true;
+    ticking_ = enabledInHierarchy_ && !destroying_;
+  }
+  void setDestroying() {
+    destroying_ = true;
+    ticking_ = false;
+  }
+
   GameObject* gameObject_ = nullptr;
   const TypeInfoBase* type_ = nullptr;
   std::uint32_t hooks_ = 0;
@@ -112,6 +125,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool enabledInHierarchy_ = false;
   bool destroying_ = false;
+  bool ticking_ = false;  // derived from the three above, read once per hook in the frame loop
 };
 
 class Behaviour : public Component {

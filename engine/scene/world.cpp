@@ -103,14 +103,14 @@ void World::refreshComponent(Component& c) {
   }
   bool wanted = object.activeInHierarchy_ && c.isEnabled() && !c.destroying_;
   if (wanted && !c.enabledInHierarchy_) {
-    c.enabledInHierarchy_ = true;
+    c.setEnabledInHierarchy(true);
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
       pendingStart_.push_back(&c);
     }
     guarded(c, "onEnable", [&] { c.onEnable(); });
   } else if (!wanted && c.enabledInHierarchy_) {
-    c.enabledInHierarchy_ = false;
+    c.setEnabledInHierarchy(false);
     guarded(c, "onDisable", [&] { c.onDisable(); });
   }
 }
@@ -221,37 +221,40 @@ void World::runStarts() {
     Component& c = *pendingStart_[i];
     c.startQueued_ = false;
     if (c.started_ || c.destroying_ || !c.enabledInHierarchy_) continue;
-    c.started_ = true;
+    c.setStarted();
     guarded(c, "start", [&] { c.start(); });
   }
   pendingStart_.clear();
 }
 
-void World::walkHooks(std::vector<Component*>& list, const char* hook,
-                      void (Component::*method)()) {
+template <class Call>
+void World::walkHooks(std::vector<Component*>& list, const char* hook, Call call) {
   // Additions made by hooks take part from the next pass; removals wait for the end of the frame.
   const std::size_t count = list.size();
+  Component* const* items = list.data();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = list[i];
+    Component* c = items[i];
     if (!c->ticking()) continue;
     try {
-      (c->*method)();
+      call(*c);
     } catch (const std::exception& e) {
       logHookError(*c, hook, e.what());
     } catch (...) {
       logHookError(*c, hook, "unknown error");
     }
+    // A hook may grow the list; read it again from its current storage.
+    items = list.data();
   }
 }
 
 void World::runUpdates() {
-  walkHooks(updateList_, "update", &Component::update);
+  walkHooks(updateList_, "update", [](Component& c) { c.update(); });
 }
 void World::runLateUpdates() {
-  walkHooks(lateUpdateList_, "lateUpdate", &Component::lateUpdate);
+  walkHooks(lateUpdateList_, "lateUpdate", [](Component& c) { c.lateUpdate(); });
 }
 void World::runFixedUpdates() {
-  walkHooks(fixedUpdateList_, "fixedUpdate", &Component::fixedUpdate);
+  walkHooks(fixedUpdateList_, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
 }
 
 void World::runApplicationQuit() {
@@ -289,14 +292,14 @@ void World::destroy(Component& component, float delay) {
                                 clock_.time() + delay});
     return;
   }
-  component.destroying_ = true;
+  component.setDestroying();
   componentDestroyQueue_.push_back({component.gameObject().id(), component.id()});
 }
 
 void World::markDestroying(GameObject& object) {
   object.destroying_ = true;
-  for (auto& c : object.components_) c->destroying_ = true;
-  object.transform_.destroying_ = true;
+  for (auto& c : object.components_) c->setDestroying();
+  object.transform_.setDestroying();
   for (Transform* child : object.transform_.children_) markDestroying(child->gameObject());
 }
 
@@ -306,7 +309,7 @@ void World::runDestroyHooks(GameObject& root) {
   for (GameObject* o : tree) {
     for (auto& c : o->components_) {
       if (!c->enabledInHierarchy_) continue;
-      c->enabledInHierarchy_ = false;
+      c->setEnabledInHierarchy(false);
       guarded(*c, "onDisable", [&] { c->onDisable(); });
     }
   }
@@ -362,7 +365,7 @@ void World::flushDestroyQueue() {
       for (auto& c : it->second->components_) {
         if (c->id() != componentId) continue;
         if (c->enabledInHierarchy_) {
-          c->enabledInHierarchy_ = false;
+          c->setEnabledInHierarchy(false);
           guarded(*c, "onDisable", [&] { c->onDisable(); });
         }
         if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
@@ -376,7 +379,7 @@ void World::flushDestroyQueue() {
   for (GameObject* root : doomedRoots) collectTree(*root, doomed);
   for (GameObject* o : doomed) {
     o->destroyed_ = true;
-    for (auto& c : o->components_) c->destroying_ = true;
+    for (auto& c : o->components_) c->setDestroying();
   }
   std::vector<Transform*> parents;
   bool scenesTouched = false;

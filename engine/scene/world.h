@@ -125,7 +125,8 @@ class World {
   void collectTree(GameObject& object, std::vector<GameObject*>& out);
   void resumeRoutine(RoutineEntry& entry);
   void dropDestroyedFromLists();
-  void walkHooks(std::vector<Component*>& list, const char* hook, void (Component::*method)());
+  template <class Call>
+  void walkHooks(std::vector<Component*>& list, const char* hook, Call call);
 
   Clock& clock_;
   std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
