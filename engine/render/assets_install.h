@@ -1,0 +1,46 @@
+// The render layer's asset loaders and component types, and the checks every content loader
+// shares: safe asset names and bounded JSON files.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace curbside {
+
+class Engine;
+
+// Names of the meshes that exist without a file, each unit-sized and centred on the origin:
+// "Box" 1 x 1 x 1, "Plane" 1 x 1 facing up, "Cylinder" diameter 1 and height 1 along y,
+// "Sphere" diameter 1, "Wheel" diameter 1 and width 0.25 with its axle along x.
+inline constexpr const char* kBuiltInMeshes[] = {"Box", "Plane", "Cylinder", "Sphere", "Wheel"};
+
+// Registers loaders in engine.assets():
+//   Mesh      the built-in names above
+//   Texture   content/textures/<name>.png (at most kMaxTextureSize on a side), with optional
+//             content/textures/<name>.json {"filter": "point|bilinear|trilinear",
+//             "wrap": "repeat|clamp", "mipmaps": true}
+//   Material  content/materials/<name>.json {"color": [r, g, b, a] or "#rrggbb", "texture": name,
+//             "textureScale": [x, y], "textureOffset": [x, y], "shader": "lit|unlit",
+//             "floats": {"name": 0.5}, "colors": {"name": [r, g, b]}}
+//   Sprite    content/sprites/<name>.json {"texture": name, "rect": [x, y, w, h],
+//             "pivot": [x, y], "pixelsPerUnit": 100}, or else the whole texture of that name
+// Each asset loads once; later references to the same name get the same asset.
+void installRenderAssets(Engine& engine);
+
+// MeshRenderer, Camera, Light and RenderSettings; safe to call again.
+void registerRenderTypes();
+
+// Why a name cannot name a content file (empty, a path separator, "..", a leading dot, control
+// characters), or nothing when it can.
+std::optional<std::string> assetNameProblem(std::string_view name);
+
+// Reads a JSON content file of at most maxBytes, nested at most 32 deep; nothing, with error set
+// to "<path>: what is wrong", when it cannot.
+std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
+                                              std::size_t maxBytes, std::string& error);
+
+}  // namespace curbside
