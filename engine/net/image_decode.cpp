@@ -47,6 +47,19 @@ HeaderResult readPngHeader(std::span<const std::uint8_t> b) {
   return {ImageHeader{ImageFormat::png, readBigEndian32(&b[16]), readBigEndian32(&b[20])}, {}};
 }
 
+// SDL2_image's PNG reader ignores short reads, so a chunk that runs past the end leaves libpng
+// reading the same stale bytes forever. Every chunk must fit, up to and including IEND.
+std::string checkPngChunks(std::span<const std::uint8_t> b) {
+  std::size_t pos = 8;
+  while (b.size() - pos >= 12) {
+    const std::uint32_t length = readBigEndian32(&b[pos]);
+    if (length > 0x7FFFFFFFu || length > b.size() - pos - 12) break;
+    if (std::memcmp(&b[pos + 4], "IEND", 4) == 0) return {};
+    pos += 12 + static_cast<std::size_t>(length);
+  }
+  return "PNG image is cut short: a chunk runs past the end or IEND is missing";
+}
+
 bool isStartOfFrame(std::uint8_t marker) {
   // C0..CF are frame headers except C4 (Huffman tables), C8 (reserved) and CC (arithmetic tables).
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -134,6 +147,10 @@ ImageDecodeResult decodeImage(std::span<const std::uint8_t> bytes, int maxWidth,
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     result.error = "image file is too large";
     return result;
+  }
+  if (h.format == ImageFormat::png) {
+    result.error = checkPngChunks(bytes);
+    if (!result.error.empty()) return result;
   }
 
   // The loaders initialise their codec on first use; doing it once up front keeps that off the

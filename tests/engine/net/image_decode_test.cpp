@@ -32,6 +32,24 @@ std::string forgedJpeg(std::uint16_t width, std::uint16_t height) {
          "\x01\x01\x11\x00"s + std::string(64, '\xAB');
 }
 
+// An 8 x 1 PNG whose tRNS chunk claims 17 bytes where 12 remain.
+const std::string kSpinningPng = [] {
+  const unsigned char bytes[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00,
+                                 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00,
+                                 0x00, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0xc6, 0x6b, 0xb0, 0x9f,
+                                 0x00, 0x00, 0x00, 0x11, 0x74, 0x52, 0x4e, 0x53, 0x78, 0x9c, 0x63,
+                                 0x60, 0xd0, 0x08, 0xa8, 0x58, 0x70, 0xe2, 0x83, 0x04, 0x00, 0x0c,
+                                 0x29, 0x03, 0x61, 0x00, 0x0c, 0x95, 0x6c, 0x00, 0x4e, 0x44};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}();
+
+// A well-formed chunk layout whose compressed pixels are garbage: only the decoder can tell.
+std::string corruptedIdat(std::string png) {
+  const std::size_t idat = png.find("IDAT");
+  for (std::size_t i = idat + 4; i < idat + 12 && i < png.size(); ++i) png[i] = '\x55';
+  return png;
+}
+
 TEST(DecodeImage, ReadsPngAndJpegIntoRgba) {
   const ImageDecodeResult png = decodeImage(test::makePng(3, 2));
   ASSERT_TRUE(png.ok()) << png.error;
@@ -74,7 +92,13 @@ TEST(DecodeImage, RefusesWhatIsNotASmallPngOrJpeg) {
       {"huge forged JPEG", forgedJpeg(60000, 40000), 1024, 1024,
        "image is 60000 x 40000, larger than 1024 x 1024"},
       {"PNG cut inside its data", png.substr(0, png.size() / 2), 1024, 1024,
-       "image could not be decoded"},
+       "PNG image is cut short: a chunk runs past the end or IEND is missing"},
+      {"PNG without IEND", png.substr(0, png.size() - 12), 1024, 1024,
+       "PNG image is cut short: a chunk runs past the end or IEND is missing"},
+      // Found by the fuzzer: a tRNS chunk longer than the file kept SDL2_image spinning.
+      {"PNG chunk past the end", kSpinningPng, 1024, 1024,
+       "PNG image is cut short: a chunk runs past the end or IEND is missing"},
+      {"PNG with broken image data", corruptedIdat(png), 1024, 1024, "image could not be decoded"},
       {"PNG cut before IHDR", std::string(kPngSignature, 8) + "\0\0", 1024, 1024,
        "PNG image is cut short before its header"},
       {"PNG without IHDR first",
