@@ -62,6 +62,8 @@ class LoopbackServer {
       stallEntered_.wait_for(lock, 10s, [this] { return released_.load(); });
       res.set_content("too late", "text/plain");
     });
+    // A proxy from the environment must not stand between the test and its own server.
+    setenv("no_proxy", "127.0.0.1", 1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(1ms);
