@@ -1,0 +1,81 @@
+// AudioSystem: the backend's owner and frame clock, and the clip loader.
+#include "engine/audio/audio_system.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/scene/type_registry.h"
+
+namespace curbside {
+namespace {
+
+std::string namingProblem(const std::string& name) {
+  if (name.empty()) return "an asset name cannot be empty";
+  if (name.front() == '.') return "an asset name cannot start with a dot";
+  if (name.find("..") != std::string::npos) return "an asset name cannot contain \"..\"";
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\') return "an asset name cannot contain a path separator";
+    if (byte < 0x20 || byte == 0x7F) return "an asset name cannot contain control characters";
+  }
+  return {};
+}
+
+std::shared_ptr<Asset> loadClip(const Engine& engine, const std::string& name, std::string& why) {
+  if (std::string problem = namingProblem(name); !problem.empty()) {
+    why = problem;
+    return nullptr;
+  }
+  if (engine.options().contentDir.empty()) {
+    why = "there is no content folder to load audio from";
+    return nullptr;
+  }
+  const std::filesystem::path folder = engine.options().contentDir / "audio";
+  for (const char* extension : {".wav", ".ogg"}) {
+    std::filesystem::path file = folder / (name + extension);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    AudioClipResult result = loadAudioFile(file);
+    if (!result) {
+      why = result.error;
+      return nullptr;
+    }
+    return AudioClipAsset::wrap(std::move(result.clip));
+  }
+  why = (folder / (name + ".wav")).string() + ": no such file, nor " + name + ".ogg";
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClipAsset> AudioClipAsset::wrap(std::shared_ptr<const AudioClip> clip) {
+  auto asset = std::make_shared<AudioClipAsset>();
+  if (clip) asset->name = clip->name;
+  asset->clip = std::move(clip);
+  return asset;
+}
+
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
+    : engine_(engine), shared_(std::make_shared<Shared>()) {
+  shared_->backendPtr = std::move(backend);
+}
+
+AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::endFrame() {
+  // By index: a source only leaves the list when it is destroyed, which never happens in sync.
+  for (std::size_t i = 0; i < shared_->sources.size(); ++i) shared_->sources[i]->sync();
+  shared_->backend().advance(engine_.clock().unscaledDeltaTime());
+}
+
+AudioSystem& installAudio(Engine& engine, bool wantDevice) {
+  Engine* e = &engine;
+  engine.assets().setLoader<AudioClipAsset>(
+      [e](const std::string& name, std::string& why) { return loadClip(*e, name, why); });
+  return engine.addSystem(std::make_unique<AudioSystem>(engine, makeAudioBackend(wantDevice)));
+}
+
+void registerAudioTypes() {
+  TypeRegistry::instance().add<AudioSource>("AudioSource");
+}
+
+}  // namespace curbside
