@@ -2,11 +2,13 @@
 #include "game/register_game_types.h"
 
 #include "game/progress/progress_types.h"
+#include "game/services/services_types.h"
 
 namespace curbside {
 
 void registerGameTypes() {
   registerProgressTypes();
+  registerServicesTypes();
 }
 
 }  // namespace curbside
