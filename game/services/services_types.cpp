@@ -3,6 +3,7 @@
 
 #include "engine/scene/type_registry.h"
 #include "game/services/analytics.h"
+#include "game/services/scene_utilities.h"
 
 namespace curbside {
 
@@ -10,6 +11,8 @@ void registerServicesTypes() {
   TypeRegistry& registry = TypeRegistry::instance();
   registry.add<AnalyticsInit>("AnalyticsInit");
   registry.add<LevelLoggingBehaviour>("LevelLoggingBehaviour");
+  registry.add<OnDisableEnableScript>("OnDisableEnableScript");
+  registry.add<Enable_DisableObjectsInThisLevel>("Enable_DisableObjectsInThisLevel");
 }
 
 }  // namespace curbside

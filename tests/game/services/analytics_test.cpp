@@ -162,6 +162,7 @@ TEST(AnalyticsStartUp, AFailedCheckIsAnErrorNamingTheStatusAndLeavesCollectionAl
 
 TEST_F(Analytics, InstanceIdIsShownOnTheMainThread) {
   auto& init = GameObject::create("Analytics").addComponent<AnalyticsInit>();
+  ASSERT_TRUE(runUntilChecked(init)) << "start-up switches collection on when it answers";
   auto shown = init.DisplayAnalyticsInstanceId();
   EXPECT_EQ(shown->state, InstanceIdRequest::State::pending);
   engine.frame(1.0 / 60);
