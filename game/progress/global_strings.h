@@ -2,13 +2,13 @@
 // tuning numbers and the names of every music and sound entry.
 #pragma once
 
-#include "game/progress/animator_hash.h"
+#include "engine/anim/animator.h"
 
 namespace curbside {
 
-// Every value is fixed at compile time, so no reader can see it unset, whatever the order in
-// which the program's statics start. Texts are character arrays so they pass as std::string and
-// std::string_view alike.
+// Values never change. Texts are fixed at compile time as character arrays, so they pass as
+// std::string and std::string_view alike and no reader can see them unset; the animator ids are
+// computed as the program starts, so they always match the ids the engine's Animator uses.
 class GlobalStringsContainer {
  public:
   GlobalStringsContainer() = delete;
@@ -57,12 +57,12 @@ class GlobalStringsContainer {
   static constexpr char RIGHTRAIL_TAG[] = "RightRail";
 
   // Animator parameter ids.
-  static constexpr int MOVEMENT_FLOAT = animatorStringToHash("Movement");
-  static constexpr int ACCELERATIONFLOAT = animatorStringToHash("AccelInput");
-  static constexpr int CHANGINGGEARBOOL = animatorStringToHash("ChangingGear");
-  static constexpr int WHEELIEANIMATORSTRING = animatorStringToHash("Wheelie");
-  static constexpr int DEADANIMATORSTRING = animatorStringToHash("Dead");
-  static constexpr int LOADINGANIMATORSTRING = animatorStringToHash("unfill");
+  static inline const int MOVEMENT_FLOAT = Animator::stringToHash("Movement");
+  static inline const int ACCELERATIONFLOAT = Animator::stringToHash("AccelInput");
+  static inline const int CHANGINGGEARBOOL = Animator::stringToHash("ChangingGear");
+  static inline const int WHEELIEANIMATORSTRING = Animator::stringToHash("Wheelie");
+  static inline const int DEADANIMATORSTRING = Animator::stringToHash("Dead");
+  static inline const int LOADINGANIMATORSTRING = Animator::stringToHash("unfill");
 
   // Advertising: the house-ads test device and the slot numbers.
   static constexpr char TESTDEVICEID[] = "7C1F4A9E3B6D20854E1A9C7F0B3D5E62";
