@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/script_runner.h"
+#include "app/trace_writer.h"
 #include "engine/core/log.h"
 #include "engine/scene/engine.h"
 
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("curbside ") + CURBSIDE_VERSION);
   bool headless = false, windowed = false, fullscreen = false;
   int frames = -1;
-  std::string dataDir, size;
+  std::string dataDir, size, scriptFile, traceFile;
   app.add_flag("--headless", headless,
                "Run without a window or audio device, at fixed 1/60 s frames");
   app.add_flag("--windowed", windowed, "Play in a window");
@@ -63,6 +65,9 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
   app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
+  app.add_option("--script", scriptFile, "Play a file of JSON-line commands (automation)");
+  app.add_option("--trace", traceFile,
+                 "Write log lines, scene loads and service calls as JSON lines");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
-              << "[--size WxH] [--data-dir DIR] [--frames N]\n";
+              << "[--size WxH] [--data-dir DIR] [--frames N] [--script FILE] [--trace FILE]\n";
     return 2;
   }
 
@@ -97,15 +102,46 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::optional<ScriptRunner> script;
+  if (!scriptFile.empty()) {
+    std::string error;
+    script = ScriptRunner::load(scriptFile, error);
+    if (!script) {
+      std::cerr << error << "\n";
+      return 3;
+    }
+  }
+  std::optional<TraceWriter> trace;
+  if (!traceFile.empty()) {
+    trace.emplace(traceFile);
+    if (!trace->ok()) {
+      std::cerr << "curbside: cannot write the trace " << traceFile << "\n";
+      return 1;
+    }
+  }
+
   Engine engine(options);
   if (engine.scenes().buildList().size() == 0 || !engine.scenes().loadNow(0)) {
     Log::error("the first scene could not be loaded from " + options.contentDir.string());
     return 1;
   }
   constexpr double kHeadlessFrame = 1.0 / 60.0;
-  for (int i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i)
+  ScriptDriver driver;
+  int status = 0;
+  for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
+    if (script) {
+      ScriptRunner::Status s = script->beforeFrame(engine, driver);
+      if (s == ScriptRunner::Status::failed) {
+        std::cerr << script->failure() << "\n";
+        status = 3;
+        break;
+      }
+      if (s == ScriptRunner::Status::finished) break;
+    }
     engine.frame(kHeadlessFrame);
+  }
   engine.shutdown();
+  if (status != 0) return status;
   Log::info("curbside: ran " + std::to_string(engine.clock().frameCount()) + " frames in scene \"" +
             engine.scenes().currentName() + "\"");
   return 0;

@@ -20,10 +20,12 @@ bool Component::compareTag(std::string_view t) const {
   return gameObject_->tag == t;
 }
 
+const TypeInfoBase* Component::typeInfo() const {
+  return type_ ? type_ : TypeRegistry::instance().find(std::type_index(typeid(*this)));
+}
+
 std::string Component::typeName() const {
-  if (type_) return type_->name();
-  if (const TypeInfoBase* info = TypeRegistry::instance().find(std::type_index(typeid(*this))))
-    return info->name();
+  if (const TypeInfoBase* info = typeInfo()) return info->name();
   return typeid(*this).name();
 }
 

@@ -59,7 +59,8 @@ class Component : public Object {
 
   // Registered type name (e.g. "Button"), or the C++ name of an unregistered type.
   std::string typeName() const;
-  const TypeInfoBase* typeInfo() const { return type_; }
+  // The registered type, found by the C++ type for components made in code; null if unregistered.
+  const TypeInfoBase* typeInfo() const;
 
   // Hooks.
   virtual void awake() {}

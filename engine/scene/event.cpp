@@ -68,9 +68,7 @@ void decodePersistentCalls(const nlohmann::json& j, std::vector<PersistentCall>&
     ctx.deferReference(path, [=](GameObject& found) -> std::optional<std::string> {
       for (auto& c : found.components()) {
         if (!typeName.empty() && c->typeName() != typeName) continue;
-        const TypeInfoBase* type = c->typeInfo()
-                                       ? c->typeInfo()
-                                       : TypeRegistry::instance().find(std::type_index(typeid(*c)));
+        const TypeInfoBase* type = c->typeInfo();
         const OperationInfo* op = type ? type->findOperation(operation) : nullptr;
         if (!op) continue;
         ArgumentKind given = kindOf(call->argument);

@@ -2,6 +2,7 @@
 #include "engine/scene/scene_service.h"
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/world.h"
@@ -65,13 +66,15 @@ std::unique_ptr<SceneBuilder> SceneService::makeBuilder(int index) {
   return std::make_unique<SceneBuilder>(buildList_.at(index)->file, &assets_, prefabLookup());
 }
 
-bool SceneService::switchTo(SceneBuilder& builder, const std::string& name, int index) {
+bool SceneService::switchTo(SceneBuilder& builder, const std::string& name, int index,
+                            const char* mode) {
   if (!builder.finish()) {
     logLoadErrors(builder);
     return false;
   }
   currentIndex_ = index;
   currentName_ = name;
+  Trace::emit("scene_load", {{"name", name}, {"index", index}, {"mode", mode}});
   world_.replaceScene(std::make_unique<Scene>(name, index), builder.take());
   if (onSceneSwitched) onSceneSwitched();
   return true;
@@ -88,7 +91,7 @@ bool SceneService::loadNow(int buildIndex) {
     logLoadErrors(*builder);
     return false;
   }
-  return switchTo(*builder, entry->name, buildIndex);
+  return switchTo(*builder, entry->name, buildIndex, "sync");
 }
 
 bool SceneService::loadFromText(const std::string& text, const std::string& name, int buildIndex) {
@@ -97,7 +100,7 @@ bool SceneService::loadFromText(const std::string& text, const std::string& name
     logLoadErrors(builder);
     return false;
   }
-  return switchTo(builder, name, buildIndex);
+  return switchTo(builder, name, buildIndex, "sync");
 }
 
 void SceneService::applyPending() {
@@ -135,7 +138,7 @@ void SceneService::applyPending() {
       load->progress_ = 0.9f;
       if (load->allowSceneActivation) {
         load->stage_ = AsyncLoad::Stage::finished;
-        if (switchTo(builder, load->name_, load->index_)) {
+        if (switchTo(builder, load->name_, load->index_, "async")) {
           load->progress_ = 1.0f;
           load->done_ = true;
         } else {

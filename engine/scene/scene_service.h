@@ -76,7 +76,7 @@ class SceneService {
   PrefabLookup prefabLookup();
 
  private:
-  bool switchTo(SceneBuilder& builder, const std::string& name, int index);
+  bool switchTo(SceneBuilder& builder, const std::string& name, int index, const char* mode);
   std::unique_ptr<SceneBuilder> makeBuilder(int index);
   int resolve(std::string_view name) const;
 

@@ -398,7 +398,9 @@ void World::flushDestroyQueue() {
     }
   }
   dropDestroyedFromLists();
-  for (auto [object, component] : doomedComponents) {
+  for (const auto& doomedPair : doomedComponents) {
+    GameObject* object = doomedPair.first;
+    Component* component = doomedPair.second;
     if (object->destroyed_) continue;
     std::erase_if(object->components_, [component](const auto& c) { return c.get() == component; });
   }

@@ -18,7 +18,7 @@
 namespace curbside {
 
 class Clock;
-class OperationInfo;
+struct OperationInfo;
 
 class World {
  public:

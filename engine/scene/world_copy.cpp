@@ -30,9 +30,7 @@ void copyObject(const GameObject& original, GameObject* parent, DetachedTree& tr
   table.add(&original, &copy);
   table.add(&from, &copy.transform());
   for (const auto& component : original.components()) {
-    const TypeInfoBase* type =
-        component->typeInfo() ? component->typeInfo()
-                              : TypeRegistry::instance().find(std::type_index(typeid(*component)));
+    const TypeInfoBase* type = component->typeInfo();
     if (!type || !type->isComponent()) {
       Log::error("cannot copy " + component->typeName() + " of \"" + original.path() +
                  "\": the type is not registered");

@@ -132,9 +132,7 @@ void World::dropRoutinesOfDestroyed() {
 }
 
 void World::invoke(Component& owner, std::string_view operation, double delay, double interval) {
-  const TypeInfoBase* type = owner.typeInfo()
-                                 ? owner.typeInfo()
-                                 : TypeRegistry::instance().find(std::type_index(typeid(owner)));
+  const TypeInfoBase* type = owner.typeInfo();
   const OperationInfo* op = type ? type->findOperation(operation) : nullptr;
   if (!op || op->argument != ArgumentKind::none) {
     Log::error("invoke: " + owner.typeName() + " has no operation \"" + std::string(operation) +

@@ -61,6 +61,9 @@ class PrefDatabase {
   bool save();
   bool hasUnsavedChanges() const { return cleared_ || !changed_.empty(); }
 
+  // Every key with its value, in key order, for state dumps and tools.
+  const std::map<std::string, PrefValue, std::less<>>& values() const { return values_; }
+
   // The file behind the database; empty for an in-memory one.
   const std::filesystem::path& file() const { return path_; }
 
