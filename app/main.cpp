@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/game_runtime.h"
 #include "app/script_runner.h"
 #include "app/trace_writer.h"
 #include "engine/core/log.h"
@@ -120,7 +121,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  registerAllTypes();
   Engine engine(options);
+  installGameLayers(engine, headless);
   if (engine.scenes().buildList().size() == 0 || !engine.scenes().loadNow(0)) {
     Log::error("the first scene could not be loaded from " + options.contentDir.string());
     return 1;
