@@ -1,0 +1,178 @@
+// Trigger and collision pairs from one collision pass to the next, and the hooks they send.
+#include "engine/physics/contact_tracker.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+#include "engine/physics/bullet_world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+namespace curbside {
+namespace {
+
+GameObject* bodyObjectOf(const Collider& c) {
+  return c.attachedRigidbody() ? &c.attachedRigidbody()->gameObject() : nullptr;
+}
+
+}  // namespace
+
+bool ContactTracker::isDynamic(const Collider& c) {
+  const Rigidbody* body = c.attachedRigidbody();
+  return body && !body->builtKinematic_;
+}
+
+ContactTracker::Pair* ContactTracker::find(ObjectId first, ObjectId second) {
+  Pair key;
+  key.first = first;
+  key.second = second;
+  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key);
+  return it != pairs_.end() && it->first == first && it->second == second ? &*it : nullptr;
+}
+
+void ContactTracker::collect(btDispatcher& dispatcher) {
+  current_.clear();
+  const int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* objectA = m->getBody0();
+    const btCollisionObject* objectB = m->getBody1();
+    const bool trigger = !objectA->hasContactResponse() || !objectB->hasContactResponse();
+    int j = 0;
+    // Trigger manifolds are rebuilt by each full pass, so a point at or below zero distance
+    // means the shapes overlap now.
+    if (trigger) {
+      while (j < points && m->getContactPoint(j).getDistance() > 0) ++j;
+      if (j == points) continue;
+    }
+    const btManifoldPoint& point = m->getContactPoint(j);
+    Collider* a = physics_detail::colliderOf(objectA, point.m_index0);
+    Collider* b = physics_detail::colliderOf(objectB, point.m_index1);
+    if (!a || !b || a == b) continue;
+    if (trigger ? !a->attachedRigidbody() && !b->attachedRigidbody()
+                : !isDynamic(*a) && !isDynamic(*b))
+      continue;
+    if (b->id() < a->id()) std::swap(a, b);
+    current_.push_back({a->id(), b->id(), a, b, trigger, false});
+  }
+  std::sort(current_.begin(), current_.end());
+  auto same = [](const Pair& x, const Pair& y) {
+    return x.first == y.first && x.second == y.second;
+  };
+  current_.erase(std::unique(current_.begin(), current_.end(), same), current_.end());
+}
+
+void ContactTracker::dispatch(btDispatcher& dispatcher) {
+  collect(dispatcher);
+  // Carry each surviving pair's state over; pairs that are gone end with an exit.
+  auto old = pairs_.begin();
+  auto ended = [&](const Pair& p) {
+    if (p.trigger && p.entered)
+      exits_.push_back({p.a, p.b, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+  };
+  for (Pair& p : current_) {
+    for (; old != pairs_.end() && *old < p; ++old) ended(*old);
+    if (old != pairs_.end() && old->first == p.first && old->second == p.second) {
+      p.entered = old->entered;
+      ++old;
+    }
+  }
+  for (; old != pairs_.end(); ++old) ended(*old);
+  pairs_.swap(current_);
+  sendExits();
+
+  // Hooks may end pairs (never add them), so each event looks its pair up again.
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool entering = pass == 0;
+    events_.clear();
+    for (const Pair& p : pairs_) {
+      if (entering ? !p.entered : p.trigger) events_.emplace_back(p.first, p.second);
+    }
+    for (auto [first, second] : events_) {
+      Pair* p = find(first, second);
+      // Enters go to pairs not yet entered, stays to pairs already entered; a side that is
+      // being destroyed takes part in neither.
+      const bool due = p && (entering ? !p->entered : p->entered);
+      if (!due || p->a->isDestroying() || p->b->isDestroying()) continue;
+      if (entering) p->entered = true;
+      Collider& a = *p->a;
+      Collider& b = *p->b;
+      const Hook hook = !p->trigger ? kCollision : entering ? kEnter : kStay;
+      send(a, bodyObjectOf(a), b, hook);
+      if (!find(first, second)) continue;
+      send(b, bodyObjectOf(b), a, hook);
+    }
+  }
+}
+
+void ContactTracker::endPairsOf(const Collider& collider, bool notify) {
+  const ObjectId id = collider.id();
+  std::erase_if(pairs_, [&](const Pair& p) {
+    if (p.first != id && p.second != id) return false;
+    if (notify && p.trigger && p.entered)
+      exits_.push_back({p.a, p.b, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    return true;
+  });
+}
+
+void ContactTracker::sendExits() {
+  while (!exits_.empty()) {
+    std::vector<Exit> batch;
+    batch.swap(exits_);
+    for (const Exit& e : batch) {
+      send(*e.a, e.bodyObjectA, *e.b, kExit);
+      send(*e.b, e.bodyObjectB, *e.a, kExit);
+    }
+  }
+}
+
+void ContactTracker::clear() {
+  pairs_.clear();
+  exits_.clear();
+}
+
+void ContactTracker::send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook) {
+  GameObject& own = self.gameObject();
+  sendTo(own, other, hook);
+  if (bodyObject && bodyObject != &own) sendTo(*bodyObject, other, hook);
+}
+
+void ContactTracker::sendTo(GameObject& object, Collider& other, Hook hook) {
+  World* world = object.world();
+  if (!world) return;
+  static constexpr std::uint32_t kBits[] = {kHookTriggerEnter, kHookTriggerStay, kHookTriggerExit,
+                                            kHookCollisionEnter};
+  static constexpr const char* kNames[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit",
+                                           "onCollisionEnter"};
+  const auto& components = object.components();
+  // Components added by these hooks take part from the next step.
+  const std::size_t count = components.size();
+  for (std::size_t i = 0; i < count && i < components.size(); ++i) {
+    Component& c = *components[i];
+    if (!(c.hooks() & kBits[hook]) || !c.isActiveAndEnabled() || !object.activeInHierarchy())
+      continue;
+    world->guarded(c, kNames[hook], [&] {
+      switch (hook) {
+        case kEnter:
+          c.onTriggerEnter(other);
+          break;
+        case kStay:
+          c.onTriggerStay(other);
+          break;
+        case kExit:
+          c.onTriggerExit(other);
+          break;
+        case kCollision:
+          c.onCollisionEnter(other);
+          break;
+      }
+    });
+  }
+}
+
+}  // namespace curbside

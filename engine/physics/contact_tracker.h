@@ -1,0 +1,61 @@
+// ContactTracker: the overlapping and touching collider pairs from one collision pass to the
+// next, and the trigger and collision hooks their changes send.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/object.h"
+
+class btDispatcher;
+
+namespace curbside {
+
+class Collider;
+class GameObject;
+
+class ContactTracker {
+ public:
+  // Reads the manifolds of a full pass and sends the hooks: exits, enters, then stays.
+  void dispatch(btDispatcher& dispatcher);
+  // Drops every pair of a collider; with notify, its trigger pairs queue an exit.
+  void endPairsOf(const Collider& collider, bool notify);
+  // Sends the queued exits; hooks may queue more, which go out in the same call.
+  void sendExits();
+  void clear();
+
+  std::size_t pairCount() const { return pairs_.size(); }
+
+ private:
+  enum Hook { kEnter, kStay, kExit, kCollision };
+  struct Pair {
+    ObjectId first = 0, second = 0;  // collider ids, lower first
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool trigger = false;
+    bool entered = false;  // its enter went out
+    bool operator<(const Pair& o) const {
+      return first != o.first ? first < o.first : second < o.second;
+    }
+  };
+  // An exit keeps the objects that carried the bodies when the pair ended.
+  struct Exit {
+    Collider* a;
+    Collider* b;
+    GameObject* bodyObjectA;
+    GameObject* bodyObjectB;
+  };
+
+  Pair* find(ObjectId first, ObjectId second);
+  static bool isDynamic(const Collider& collider);
+  void collect(btDispatcher& dispatcher);
+  static void send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook);
+  static void sendTo(GameObject& object, Collider& other, Hook hook);
+
+  std::vector<Pair> pairs_;  // sorted
+  std::vector<Pair> current_;
+  std::vector<Exit> exits_;
+  std::vector<std::pair<ObjectId, ObjectId>> events_;
+};
+
+}  // namespace curbside

@@ -1,0 +1,231 @@
+// PhysicsWorld: registration, the fixed step, ray casts and the physics types.
+#include "engine/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/bullet_world.h"
+#include "engine/physics/contact_tracker.h"
+
+namespace curbside {
+namespace {
+
+// The nearest hit that is not a trigger (unless wanted) and not being destroyed.
+class NearestHit : public btCollisionWorld::ClosestRayResultCallback {
+ public:
+  NearestHit(const btVector3& from, const btVector3& to, bool triggers)
+      : ClosestRayResultCallback(from, to), triggers_(triggers) {}
+  Collider* collider = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return triggers_ || object->hasContactResponse();
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
+    // A compound reports the child it hit as the "triangle" index.
+    int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = physics_detail::colliderOf(result.m_collisionObject, child);
+    if (!c || c->isDestroying()) return m_closestHitFraction;
+    collider = c;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
+  }
+
+ private:
+  bool triggers_;
+};
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld()
+    : bullet_(std::make_unique<physics_detail::BulletWorld>()),
+      contacts_(std::make_unique<ContactTracker>()) {
+  bullet_->world.setGravity(btVector3(0, kGravity, 0));
+  bullet_->world.setInternalTickCallback(&PhysicsWorld::substepHook, this, true);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  contacts_->clear();
+  for (Rigidbody* b : bodies_) {
+    takeOutOfWorld(*b);
+    b->world_ = nullptr;
+    b->parts_.clear();
+    b->triggers_.clear();
+  }
+  for (Collider* c : colliders_) {
+    if (c->object_) bullet_->world.removeCollisionObject(c->object_.get());
+    c->object_.reset();
+    c->body_ = nullptr;
+    c->world_ = nullptr;
+  }
+}
+
+// ---- registration ----
+
+void PhysicsWorld::add(Collider& c) {
+  if (c.world_ == this) return;
+  c.world_ = this;
+  c.slot_ = colliders_.size();
+  colliders_.push_back(&c);
+  c.attached_ = false;
+  c.needsAttach_ = true;
+  c.body_ = nullptr;
+}
+
+void PhysicsWorld::remove(Collider& c, bool notify) {
+  if (c.world_ != this) return;
+  contacts_->endPairsOf(c, notify);
+  detach(c);
+  dropSlot(colliders_, c);
+  c.world_ = nullptr;
+  if (notify) contacts_->sendExits();
+}
+
+void PhysicsWorld::add(Rigidbody& b) {
+  if (b.world_ == this) return;
+  b.world_ = this;
+  b.slot_ = bodies_.size();
+  bodies_.push_back(&b);
+  b.serial_ = nextSerial_++;
+  b.needsBuild_ = true;
+  markSubtree(b.transform());
+}
+
+void PhysicsWorld::remove(Rigidbody& b, bool notify) {
+  if (b.world_ != this) return;
+  takeOutOfWorld(b);
+  std::vector<Collider*> members = b.parts_;
+  members.insert(members.end(), b.triggers_.begin(), b.triggers_.end());
+  for (Collider* c : members) {
+    contacts_->endPairsOf(*c, notify);
+    detach(*c);
+  }
+  dropSlot(bodies_, b);
+  b.world_ = nullptr;
+  b.serial_ = 0;
+  b.needsBuild_ = true;
+  if (notify) contacts_->sendExits();
+}
+
+void PhysicsWorld::markSubtree(Transform& root) {
+  // A new body may claim colliders that were static or belonged to a body further up.
+  for (Collider* c : root.gameObject().getComponentsInChildren<Collider>(true)) {
+    if (c->world_ == this) c->needsAttach_ = true;
+  }
+}
+
+// ---- stepping ----
+
+void PhysicsWorld::fixedStep(double seconds) {
+  if (stepping_) {
+    Log::error("a physics step was asked for from inside a physics step; ignored");
+    return;
+  }
+  stepping_ = true;
+  syncTransforms();
+  if (lastPassCurrent_) bullet_->world.reuseLastPass();
+  const int substeps = std::max(1, static_cast<int>(std::lround(seconds / kSubstep)));
+  const btScalar substep = static_cast<btScalar>(seconds / substeps);
+  bullet_->world.advance(substep, substeps);
+  writeBack();
+  placeBodyTriggers();
+  bullet_->world.fullPass();
+  lastPassCurrent_ = true;
+  contacts_->dispatch(bullet_->dispatcher);
+  stepping_ = false;
+}
+
+void PhysicsWorld::substepHook(btDynamicsWorld* world, btScalar seconds) {
+  auto* self = static_cast<PhysicsWorld*>(world->getWorldUserInfo());
+  // Callbacks may remove themselves; ones added during the walk wait for the next substep.
+  const std::size_t count = self->substepCallbacks_.size();
+  for (std::size_t i = 0; i < count && i < self->substepCallbacks_.size(); ++i) {
+    auto call = self->substepCallbacks_[i].call;
+    call(static_cast<float>(seconds));
+  }
+}
+
+int PhysicsWorld::addSubstepCallback(std::function<void(float)> callback) {
+  int id = nextCallbackId_++;
+  substepCallbacks_.push_back({id, std::move(callback)});
+  return id;
+}
+
+void PhysicsWorld::removeSubstepCallback(int id) {
+  std::erase_if(substepCallbacks_, [id](const SubstepCallback& s) { return s.id == id; });
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() {
+  return bullet_->world;
+}
+
+Vector3 PhysicsWorld::gravity() const {
+  return fromBullet(bullet_->world.getGravity());
+}
+
+void PhysicsWorld::setGravity(Vector3 gravity) {
+  bullet_->world.setGravity(toBullet(gravity));
+  for (Rigidbody* b : bodies_) {
+    if (b->appliedGravity_) b->body_->setGravity(toBullet(gravity));
+  }
+}
+
+// ---- queries ----
+
+bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                           bool hitTriggers) const {
+  const float length = direction.magnitude();
+  const bool finiteOrigin =
+      std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z);
+  if (!finiteOrigin || !(length > kEpsilon) || !std::isfinite(length) || !(maxDistance > 0))
+    return false;
+  maxDistance = std::min(maxDistance, kMaxRayLength);
+  const btVector3 from = toBullet(origin);
+  const btVector3 to = toBullet(origin + direction / length * maxDistance);
+  NearestHit result(from, to, hitTriggers);
+  bullet_->world.rayTest(from, to, result);
+  if (!result.hasHit() || !result.collider) return false;
+  hit.point = fromBullet(result.m_hitPointWorld);
+  hit.normal = fromBullet(result.m_hitNormalWorld).normalized();
+  hit.distance = result.m_closestHitFraction * maxDistance;
+  hit.collider = result.collider;
+  return true;
+}
+
+bool PhysicsWorld::lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitTriggers) const {
+  return raycast(from, to - from, (to - from).magnitude(), hit, hitTriggers);
+}
+
+// ---- installation ----
+
+PhysicsWorld& installPhysics(Engine& engine) {
+  if (PhysicsWorld* existing = engine.system<PhysicsWorld>()) return *existing;
+  PhysicsWorld& physics = engine.addSystem(std::make_unique<PhysicsWorld>());
+  // Objects made before the install join now, as if they had just been enabled.
+  engine.world().forEachObject(
+      [&](GameObject& object) {
+        for (auto& c : object.components()) {
+          if (!c->isActiveAndEnabled()) continue;
+          if (auto* body = dynamic_cast<Rigidbody*>(c.get())) physics.add(*body);
+          if (auto* collider = dynamic_cast<Collider*>(c.get())) physics.add(*collider);
+        }
+        return true;
+      },
+      false);
+  return physics;
+}
+
+void registerPhysicsTypes() {
+  TypeRegistry& registry = TypeRegistry::instance();
+  registry.add<Rigidbody>("Rigidbody");
+  registry.add<Collider>("Collider");
+  registry.add<BoxCollider>("BoxCollider");
+  registry.add<SphereCollider>("SphereCollider");
+  registry.add<CapsuleCollider>("CapsuleCollider");
+  registry.add<MeshCollider>("MeshCollider");
+}
+
+}  // namespace curbside

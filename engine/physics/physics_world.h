@@ -1,0 +1,141 @@
+// PhysicsWorld: the Bullet simulation stepped by the frame loop, contact and trigger hooks, ray
+// casts, and the door the vehicle code uses to reach Bullet itself.
+//
+// Each fixed step: pending changes are applied (bodies and colliders added or removed, moved
+// transforms, kinematic switches and targets, field changes); Bullet advances by the step in two
+// substeps of 1/120 s; dynamic bodies' poses are written to their transforms; then one collision
+// pass at the final poses feeds the contact hooks, in this order: trigger exits, then enters
+// (trigger and collision) of new pairs, then trigger stays of every overlapping pair. A hook
+// that changes a body, or adds or removes one, takes effect before the next step.
+//
+// Disabling or deactivating a collider or body ends its trigger pairs with an exit at once, from
+// inside that call. Once destroy() has been called an object gets no further contact hooks; its
+// pairs end at the next step or when it goes at the end of the frame, whichever comes first, and
+// only the other side hears the exit: the components of a destroyed or inactive object get none.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/engine.h"
+
+class btDiscreteDynamicsWorld;
+class btDynamicsWorld;
+
+namespace curbside {
+
+class ContactTracker;
+namespace physics_detail {
+struct BulletWorld;
+}
+
+struct RaycastHit {
+  Vector3 point;
+  Vector3 normal;
+  float distance = 0;
+  // Valid until the end of the frame.
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+};
+
+class PhysicsWorld;
+// Adds the physics world to an engine, once; components find it through the running engine.
+PhysicsWorld& installPhysics(Engine& engine);
+
+class PhysicsWorld : public EngineSystem {
+ public:
+  static constexpr float kGravity = -9.81f;
+  static constexpr double kSubstep = 1.0 / 120.0;
+  // Rays longer than this are cut here: beyond it a float hit point is too coarse to be useful.
+  static constexpr float kMaxRayLength = 10000.0f;
+
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void fixedStep(double seconds) override;
+
+  // The first collider the ray meets within maxDistance, against the state of the last step.
+  bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+               bool hitTriggers = false) const;
+  bool lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitTriggers = false) const;
+
+  Vector3 gravity() const;
+  void setGravity(Vector3 gravity);
+
+  // Applies pending changes now, so ray casts and Bullet see moved or new colliders before the
+  // next step. The step does this itself.
+  void syncTransforms();
+
+  // For the vehicle code. Actions added to the Bullet world (btRaycastVehicle) run inside each
+  // substep; remove them in the owner's onDisable. Bullet callbacks must not add or remove
+  // bodies or colliders.
+  btDiscreteDynamicsWorld& dynamicsWorld();
+  // Runs before each substep with its length in seconds; returns an id for removal.
+  int addSubstepCallback(std::function<void(float)> callback);
+  void removeSubstepCallback(int id);
+
+  std::size_t colliderCount() const { return colliders_.size(); }
+  std::size_t bodyCount() const { return bodies_.size(); }
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend PhysicsWorld& installPhysics(Engine& engine);
+
+  struct SubstepCallback {
+    int id;
+    std::function<void(float)> call;
+  };
+
+  void add(Collider& collider);
+  void remove(Collider& collider, bool notify);
+  void add(Rigidbody& body);
+  void remove(Rigidbody& body, bool notify);
+  void markSubtree(Transform& root);
+  template <class T>
+  static void dropSlot(std::vector<T*>& list, T& item) {
+    T* last = list.back();
+    list[item.slot_] = last;
+    last->slot_ = item.slot_;
+    list.pop_back();
+  }
+
+  // Applying changes (physics_sync.cpp).
+  void syncCollider(Collider& collider);
+  void attach(Collider& collider, Rigidbody* body);
+  void detach(Collider& collider);
+  Rigidbody* findBody(const Collider& collider) const;
+  bool buildShape(Collider& collider, Vector3 scale);
+  void placeStatic(Collider& collider);
+  void syncBody(Rigidbody& body);
+  void buildBody(Rigidbody& body);
+  void applyBodyFields(Rigidbody& body);
+  void placeBody(Rigidbody& body, Vector3 position, Quaternion rotation, bool teleport);
+  void takeOutOfWorld(Rigidbody& body);
+  void writeBack();
+  void placeBodyTriggers();
+  static void substepHook(btDynamicsWorld* world, float seconds);
+
+  std::unique_ptr<physics_detail::BulletWorld> bullet_;
+  std::unique_ptr<ContactTracker> contacts_;
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<SubstepCallback> substepCallbacks_;
+  int nextCallbackId_ = 1;
+  int nextSerial_ = 1;
+  // The last full pass still matches every pose, so the step's first pass can reuse it.
+  bool lastPassCurrent_ = false;
+  bool stepping_ = false;
+  bool syncing_ = false;
+  std::vector<Collider*> leaving_;
+};
+
+// Rigidbody and the colliders, with their fields, for scene files. Safe to call again.
+void registerPhysicsTypes();
+
+}  // namespace curbside

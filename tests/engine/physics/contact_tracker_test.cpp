@@ -1,0 +1,302 @@
+// Trigger enter, stay and exit, collision enter, and what hooks may do to the pairs they are about.
+#include "engine/physics/contact_tracker.h"
+
+#include <gmock/gmock.h>
+
+#include "engine/core/log.h"
+#include "physics_fixture.h"
+
+namespace curbside::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Contacts : public PhysicsFixture {};
+
+// The mover's centre runs along x at constant speed through a 1 m trigger box at the origin; it
+// overlaps while |x| <= reach. The start is chosen so no step ends exactly on a boundary.
+TEST_F(Contacts, PassThroughSendsOneEnterAStayOnEveryStepOfTheOverlapAndOneExit) {
+  enum class Shape { box, sphere, capsule };
+  struct Case {
+    Shape shape;
+    float speed, start, reach;
+  };
+  for (Case c : {Case{Shape::box, 2.0f, -2.0f, 0.75f}, Case{Shape::sphere, 1.0f, -1.005f, 0.75f},
+                 Case{Shape::capsule, 3.0f, -2.01f, 1.0f}}) {
+    Engine local;
+    installPhysics(local);
+    journal->clear();
+    probe(zone("Zone", {0, 0, 0}), "zone");
+    GameObject& thing = object("Thing", {c.start, 0, 0});
+    switch (c.shape) {
+      case Shape::box:
+        box(thing, {0.5f, 0.5f, 0.5f});
+        break;
+      case Shape::sphere:
+        thing.addComponent<SphereCollider>().radius = 0.25f;
+        break;
+      case Shape::capsule: {
+        auto& capsule = thing.addComponent<CapsuleCollider>();
+        capsule.radius = 0.25f;
+        capsule.height = 1.0f;
+        capsule.direction = CapsuleDirection::x;
+        break;
+      }
+    }
+    mover(thing, {c.speed, 0, 0});
+
+    // Steps whose end pose overlaps; the start keeps every boundary between two steps.
+    int expectedStays = 0, firstStep = 0, lastStep = 0;
+    const int total = static_cast<int>(-2 * c.start / c.speed * 60) + 30;
+    for (int step = 1; step <= total; ++step) {
+      if (std::fabs(c.start + c.speed * step / 60.0f) > c.reach) continue;
+      ++expectedStays;
+      lastStep = step;
+      if (!firstStep) firstStep = step;
+    }
+    for (int step = 1; step <= total; ++step) {
+      const std::size_t before = journal->size();
+      steps(1);
+      if (step == firstStep) {
+        EXPECT_THAT(Journal(journal->begin() + before, journal->end()),
+                    ElementsAre("zone.enter:Thing", "zone.stay:Thing"));
+      }
+      if (step == lastStep + 1) {
+        EXPECT_THAT(Journal(journal->begin() + before, journal->end()),
+                    ElementsAre("zone.exit:Thing"));
+      }
+    }
+    EXPECT_EQ(countOf(*journal, "zone.enter:Thing"), 1);
+    EXPECT_EQ(countOf(*journal, "zone.stay:Thing"), expectedStays) << "shape " << int(c.shape);
+    EXPECT_EQ(countOf(*journal, "zone.exit:Thing"), 1);
+  }
+}
+
+TEST_F(Contacts, OverlapMeansTheShapesOverlapNotTheirBounds) {
+  // A ball by the corner of a trigger box, and by the corner of one turned 45 degrees.
+  struct Case {
+    Vector3 ball;
+    float zoneYaw;
+    bool inside;
+  };
+  for (Case c : {Case{{0.9f, 0.9f, 0}, 0, false}, Case{{0.8f, 0.8f, 0}, 0, true},
+                 Case{{0.6f, 0, 0.6f}, 45, false}, Case{{0.45f, 0, 0.45f}, 45, true}}) {
+    Engine local;
+    installPhysics(local);
+    journal->clear();
+    GameObject& zoneObject = zone("Zone", {0, 0, 0});
+    zoneObject.transform().setEulerAngles({0, c.zoneYaw, 0});
+    GameObject& ball = object("Ball", c.ball);
+    ball.addComponent<SphereCollider>().radius = c.zoneYaw == 0 ? 0.5f : 0.2f;
+    mover(ball, {});
+    probe(zoneObject, "zone");
+    steps(2);
+    EXPECT_EQ(countOf(*journal, "zone.stay:Ball"), c.inside ? 2 : 0)
+        << c.ball.x << "," << c.ball.y << "," << c.ball.z << " yaw " << c.zoneYaw;
+  }
+}
+
+TEST_F(Contacts, HooksReachBothObjectsAndTheBodyOfAChildColliderOnce) {
+  GameObject& car = object("Car", {0, 0, -3});
+  car.tag = "Player";
+  mover(car, {0, 0, 3});
+  box(car, {0.5f, 0.5f, 0.5f});
+  GameObject& bumper = object("Bumper", {0, 0, -2.5f}, &car.transform());
+  box(bumper, {0.5f, 0.2f, 0.2f});
+  probe(car, "car");
+  probe(bumper, "bumper");
+  GameObject& zoneObject = zone("Zone", {0, 0, 0});
+  zoneObject.tag = "Finish";
+  std::vector<std::string> tagsSeen;
+  probe(zoneObject, "zone").action = [&](const std::string& hook, Collider& other) {
+    if (hook == "enter") tagsSeen.push_back(other.tag() + "/" + other.attachedRigidbody()->tag());
+  };
+  steps(60);
+  // The bumper reaches the zone first; the car's own box later, as a second pair.
+  EXPECT_EQ(countOf(*journal, "bumper.enter:Zone"), 1);
+  EXPECT_EQ(countOf(*journal, "car.enter:Zone"), 2)
+      << "once for the bumper's pair, once for its own";
+  EXPECT_EQ(countOf(*journal, "zone.enter:Bumper"), 1);
+  EXPECT_EQ(countOf(*journal, "zone.enter:Car"), 1);
+  ASSERT_FALSE(journal->empty());
+  EXPECT_THAT(std::vector<std::string>(journal->begin(), journal->begin() + 3),
+              ElementsAre("bumper.enter:Zone", "car.enter:Zone", "zone.enter:Bumper"));
+  EXPECT_THAT(tagsSeen, ElementsAre("Untagged/Player", "Player/Player"))
+      << "a child collider has its own object's tag; its body carries the vehicle's";
+  ASSERT_NE(bumper.getComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+  EXPECT_EQ(bumper.getComponent<BoxCollider>()->attachedRigidbody(), car.getComponent<Rigidbody>());
+}
+
+TEST_F(Contacts, LeavingTheSimulationInsideATriggerSendsExit) {
+  // Each way out ends the overlap; a component on an inactive or destroyed object hears nothing.
+  enum class Way { deactivateThing, disableCollider, deactivateZone, destroyThing, removeBody };
+  struct Case {
+    Way way;
+    bool atOnce;
+    std::vector<std::string> exits;
+  };
+  for (const Case& c : {Case{Way::deactivateThing, true, {"zone.exit:Thing"}},
+                        Case{Way::disableCollider, true, {"zone.exit:Thing", "thing.exit:Zone"}},
+                        Case{Way::deactivateZone, true, {"thing.exit:Zone"}},
+                        Case{Way::destroyThing, false, {"zone.exit:Thing"}},
+                        Case{Way::removeBody, false, {"zone.exit:Thing", "thing.exit:Zone"}}}) {
+    Engine local;
+    installPhysics(local);
+    journal->clear();
+    GameObject& zoneObject = zone("Zone", {0, 0, 0});
+    GameObject& thing = object("Thing", {0, 0, 0});
+    box(thing, {0.5f, 0.5f, 0.5f});
+    mover(thing, {});
+    probe(zoneObject, "zone");
+    probe(thing, "thing");
+    steps(3);
+    ASSERT_EQ(countOf(*journal, "zone.stay:Thing"), 3);
+    journal->clear();
+    switch (c.way) {
+      case Way::deactivateThing:
+        thing.setActive(false);
+        break;
+      case Way::disableCollider:
+        thing.getComponent<BoxCollider>()->setEnabled(false);
+        break;
+      case Way::deactivateZone:
+        zoneObject.setActive(false);
+        break;
+      case Way::destroyThing:
+        local.world().destroy(thing);
+        break;
+      case Way::removeBody:
+        local.world().destroy(*thing.getComponent<Rigidbody>());
+        break;
+    }
+    if (c.atOnce) {
+      EXPECT_EQ(*journal, c.exits) << "sent from inside the call, way " << int(c.way);
+    }
+    // A destroyed body leaves at the next step; its collider turns static and, touching only
+    // a static trigger, no longer overlaps anything that counts.
+    steps(3);
+    EXPECT_EQ(*journal, c.exits) << "way " << int(c.way);
+  }
+}
+
+TEST_F(Contacts, HooksMayDestroyOrDeactivateEitherSideMidDispatch) {
+  // Zone and Second overlap Thing from the first step; Zone's hook acts on the pair it is told
+  // about. Pairs are dispatched in the order their colliders were made.
+  enum class Act { destroyOther, destroySelf, deactivateOther, destroyBothFromStay };
+  struct Case {
+    Act act;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {Act::destroyOther, {"zone.enter:Thing", "zone.exit:Thing"}},
+      {Act::destroySelf,
+       {"zone.enter:Thing", "thing.enter:Zone", "second.enter:Thing", "thing.enter:Second",
+        "second.stay:Thing", "thing.stay:Second", "thing.exit:Zone", "second.stay:Thing",
+        "thing.stay:Second"}},
+      {Act::deactivateOther, {"zone.enter:Thing", "zone.exit:Thing"}},
+      {Act::destroyBothFromStay,
+       {"zone.enter:Thing", "thing.enter:Zone", "second.enter:Thing", "thing.enter:Second",
+        "zone.stay:Thing", "second.exit:Thing"}},
+  };
+  for (const Case& c : cases) {
+    Engine local;
+    PhysicsWorld& world = installPhysics(local);
+    journal->clear();
+    GameObject& zoneObject = zone("Zone", {0, 0, 0});
+    GameObject& second = zone("Second", {0, 0, 0});
+    GameObject& thing = object("Thing", {0, 0, 0});
+    box(thing, {0.5f, 0.5f, 0.5f});
+    mover(thing, {});
+    probe(thing, "thing");
+    probe(second, "second");
+    probe(zoneObject, "zone").action = [&, act = c.act](const std::string& hook, Collider& other) {
+      World& objects = local.world();
+      if (act == Act::destroyOther && hook == "enter") objects.destroy(other.gameObject());
+      if (act == Act::destroySelf && hook == "enter") objects.destroy(zoneObject);
+      if (act == Act::deactivateOther && hook == "enter") other.gameObject().setActive(false);
+      if (act == Act::destroyBothFromStay && hook == "stay") {
+        objects.destroy(other.gameObject());
+        objects.destroy(zoneObject);
+      }
+    };
+    steps(2);
+    EXPECT_EQ(*journal, c.expected) << "act " << int(c.act);
+    EXPECT_EQ(world.colliderCount(), c.act == Act::destroyBothFromStay ? 1u : 2u);
+  }
+}
+
+TEST_F(Contacts, ThrowingHookIsLoggedAndDispatchGoesOn) {
+  LogCapture capture;
+  GameObject& zoneObject = zone("Zone", {0, 0, 0});
+  GameObject& thing = object("Thing", {0, 0, 0});
+  box(thing, {0.5f, 0.5f, 0.5f});
+  mover(thing, {});
+  probe(zoneObject, "zone").action = [](const std::string&, Collider&) {
+    throw std::runtime_error("boom");
+  };
+  probe(thing, "thing");
+  steps(2);
+  EXPECT_EQ(countOf(*journal, "thing.stay:Zone"), 2);
+  EXPECT_EQ(capture.countContaining("error in Zone ("), 3) << "enter and two stays, with the path";
+  EXPECT_EQ(capture.countContaining("onTriggerStay: boom"), 2);
+}
+
+TEST_F(Contacts, CollisionEnterFiresOnceForEachNewTouchingPair) {
+  // A box dropped on the ground lands once and rests; kinematic or static pairs never collide.
+  struct Case {
+    bool kinematic;
+    int expected;
+  };
+  for (Case c : {Case{false, 1}, Case{true, 0}}) {
+    Engine local;
+    installPhysics(local);
+    journal->clear();
+    GameObject& ground = object("Ground", {0, -0.5f, 0});
+    box(ground, {10, 1, 10});
+    GameObject& crate = object("Crate", {0, 1, 0});
+    box(crate, {0.5f, 0.5f, 0.5f});
+    auto& body = crate.addComponent<Rigidbody>();
+    body.isKinematic = c.kinematic;
+    if (c.kinematic) crate.transform().setPosition({0, 0.2f, 0});  // already sunk into the ground
+    probe(ground, "ground");
+    probe(crate, "crate");
+    steps(180);
+    EXPECT_EQ(countOf(*journal, "ground.collision:Crate"), c.expected);
+    EXPECT_EQ(countOf(*journal, "crate.collision:Ground"), c.expected);
+    if (!c.kinematic) {
+      EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.02f) << "at rest";
+    }
+  }
+}
+
+TEST_F(Contacts, KinematicAndSleepingBodiesStayInside) {
+  // A body frozen in a zone (made kinematic by a hook) or asleep on the ground still stays.
+  GameObject& ground = object("Ground", {0, -0.5f, 0});
+  box(ground, {10, 1, 10});
+  zone("Zone", {0, 0.5f, 0}, {4, 1, 4});
+  zone("Finish", {3, 0.5f, 0}, {1, 1, 1});
+  GameObject& sleeper = object("Sleeper", {0, 0.3f, 0});
+  box(sleeper, {0.5f, 0.5f, 0.5f});
+  sleeper.addComponent<Rigidbody>();
+  GameObject& car = object("Car", {5, 0.5f, 0});
+  box(car, {0.5f, 0.5f, 0.5f});
+  Rigidbody& carBody = mover(car, {-3, 0, 0});
+  probe(car, "car").action = [&](const std::string& hook, Collider& other) {
+    if (hook == "enter" && other.gameObject().name == "Finish") carBody.isKinematic = true;
+  };
+  probe(sleeper, "sleeper");
+  steps(400);
+  EXPECT_TRUE(sleeper.getComponent<Rigidbody>()->isSleeping());
+  EXPECT_EQ(countOf(*journal, "car.enter:Finish"), 1);
+  const float frozenAt = car.transform().position().x;
+  EXPECT_NEAR(frozenAt, 3.75f, 0.1f) << "stopped right after touching the finish";
+  journal->clear();
+  steps(10);
+  EXPECT_EQ(countOf(*journal, "sleeper.stay:Zone"), 10);
+  EXPECT_EQ(countOf(*journal, "car.stay:Finish"), 10);
+  EXPECT_EQ(car.transform().position().x, frozenAt);
+  EXPECT_EQ(carBody.velocity(), Vector3::zero());
+}
+
+}  // namespace
+}  // namespace curbside::testing

@@ -1,0 +1,147 @@
+// Stepping, time scale, transforms that move colliders and bodies, ray casts, substep callbacks.
+#include "engine/physics/physics_world.h"
+
+#include <gmock/gmock.h>
+
+#include "physics_fixture.h"
+
+namespace curbside::testing {
+namespace {
+
+class Stepping : public PhysicsFixture {};
+
+TEST_F(Stepping, GravityPullsDynamicBodiesAtNineEightyOne) {
+  GameObject& ball = object("Ball", {0, 0, 0});
+  ball.addComponent<SphereCollider>();
+  Rigidbody& body = ball.addComponent<Rigidbody>();
+  body.angularDrag = 0;
+  steps(60);
+  // Semi-implicit Euler over 120 substeps of 1/120 s.
+  EXPECT_NEAR(ball.transform().position().y, -9.81f / 2 * 121 / 120, 1e-3f);
+  EXPECT_NEAR(body.velocity().y, -9.81f, 1e-3f);
+  EXPECT_EQ(physics.gravity(), Vector3(0, -9.81f, 0));
+}
+
+TEST_F(Stepping, TimeScaleZeroStepsNothing) {
+  GameObject& ball = object("Ball", {0, 0, 0});
+  ball.addComponent<SphereCollider>();
+  ball.addComponent<Rigidbody>();
+  probe(zone("Zone", {0, 0, 0}, {10, 10, 10}), "zone");
+  steps(2);
+  const Vector3 before = ball.transform().position();
+  GameClock::setTimeScale(0);
+  steps(10);
+  EXPECT_EQ(ball.transform().position(), before);
+  EXPECT_EQ(countOf(*journal, "zone.stay:Ball"), 2) << "no steps, no stays";
+  GameClock::setTimeScale(1);
+  steps(1);
+  EXPECT_LT(ball.transform().position().y, before.y);
+  EXPECT_EQ(countOf(*journal, "zone.stay:Ball"), 3);
+}
+
+TEST_F(Stepping, RayAndLineCastsReportTheFirstHitAndItsDistance) {
+  box(object("Near", {5, 0, 0}), Vector3::one());
+  box(object("Far", {10, 0, 0}), Vector3::one());
+  zone("Gate", {2, 0, 0});
+  GameObject& car = object("Car", {0, 0, 5});
+  car.addComponent<Rigidbody>().isKinematic = true;
+  box(object("Door", {0, 0, 5.5f}, &car.transform()), {1, 1, 0.2f});
+  physics.syncTransforms();  // new colliders are found before the first step too
+
+  struct Case {
+    Vector3 origin, direction;
+    float maxDistance;
+    bool triggers;
+    const char* hit;  // null: nothing
+    float distance;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {1, 0, 0}, 100, false, "Near", 4.5f},
+      {{0, 0, 0}, {3, 0, 0}, 100, true, "Gate", 1.5f},
+      {{0, 0, 0}, {1, 0, 0}, 4.4f, false, nullptr, 0},
+      {{0, 0, 0}, {-1, 0, 0}, 100, false, nullptr, 0},
+      {{20, 0, 0}, {-1, 0, 0}, 100, false, "Far", 9.5f},
+      {{0, 0, 0}, {0, 0, 1}, 100, false, "Door", 5.4f},
+      {{0, 0, 0}, {0, 0, 0}, 100, false, nullptr, 0},
+      {{0, 0, 0}, {1, 0, 0}, -1, false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    const bool found = physics.raycast(c.origin, c.direction, c.maxDistance, hit, c.triggers);
+    ASSERT_EQ(found, c.hit != nullptr) << "towards " << c.direction.x << "," << c.direction.z;
+    if (!found) continue;
+    EXPECT_EQ(hit.collider->gameObject().name, c.hit);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_NEAR(Vector3::distance(hit.point, c.origin), c.distance, 1e-3f);
+    EXPECT_NEAR(Vector3::dot(hit.normal, c.direction.normalized()), -1.0f, 1e-4f);
+  }
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, hit));
+  EXPECT_EQ(hit.rigidbody(), car.getComponent<Rigidbody>()) << "a child collider's body";
+  EXPECT_TRUE(physics.lineCast({0, 0, 0}, {4.6f, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_FALSE(physics.lineCast({0, 0, 0}, {4.4f, 0, 0}, hit));
+}
+
+TEST_F(Stepping, StaticCollidersFollowTheirTransformsAndTheirParents) {
+  GameObject& parked = object("Parked", {5, 0, 0});
+  box(parked, {0.5f, 0.5f, 0.5f});
+  parked.addComponent<Rigidbody>().isKinematic = true;
+  GameObject& traffic = object("Traffic", {0, 0, 0});
+  GameObject& sensor = zone("Sensor", {0, 0, 0});
+  sensor.transform().setParent(&traffic.transform());
+  probe(sensor, "sensor");
+  steps(2);
+  EXPECT_TRUE(journal->empty());
+  traffic.transform().translate({5, 0, 0});
+  steps(2);
+  EXPECT_THAT(*journal, ::testing::ElementsAre("sensor.enter:Parked", "sensor.stay:Parked",
+                                               "sensor.stay:Parked"));
+  journal->clear();
+  sensor.transform().localPosition = {-5, 0, 0};
+  steps(1);
+  EXPECT_THAT(*journal, ::testing::ElementsAre("sensor.exit:Parked"));
+}
+
+TEST_F(Stepping, SettingATransformTeleportsADynamicBodyKeepingItsVelocity) {
+  GameObject& thing = object("Thing", {0, 0, 0});
+  box(thing, {0.5f, 0.5f, 0.5f});
+  Rigidbody& body = mover(thing, {6, 0, 0});
+  steps(10);
+  EXPECT_NEAR(thing.transform().position().x, 1.0f, 1e-4f);
+  thing.transform().setPosition({-20, 3, 0});
+  steps(10);
+  EXPECT_NEAR(thing.transform().position().x, -19.0f, 1e-4f);
+  EXPECT_NEAR(thing.transform().position().y, 3.0f, 1e-5f);
+  EXPECT_NEAR(body.velocity().x, 6.0f, 1e-4f);
+  EXPECT_NEAR(body.previousPosition().x, -19.1f, 1e-4f) << "the pose before the last step";
+}
+
+TEST_F(Stepping, SubstepCallbacksRunBeforeEachOfTheTwoSubsteps) {
+  std::vector<float> substeps;
+  int id = physics.addSubstepCallback([&](float seconds) { substeps.push_back(seconds); });
+  steps(3);
+  EXPECT_EQ(substeps.size(), 6u);
+  for (float s : substeps) EXPECT_FLOAT_EQ(s, 1.0f / 120.0f);
+  physics.removeSubstepCallback(id);
+  steps(1);
+  EXPECT_EQ(substeps.size(), 6u);
+}
+
+TEST_F(Stepping, InstallingLateTakesInObjectsThatAlreadyExist) {
+  Engine local;
+  GameObject& zoneObject = zone("Zone", {0, 0, 0});
+  GameObject& thing = object("Thing", {0, 0, 0});
+  box(thing, {0.5f, 0.5f, 0.5f});
+  mover(thing, {});
+  probe(zoneObject, "zone");
+  PhysicsWorld& late = installPhysics(local);
+  EXPECT_EQ(&installPhysics(local), &late) << "once per engine";
+  steps(1);
+  EXPECT_EQ(late.colliderCount(), 2u);
+  EXPECT_EQ(late.bodyCount(), 1u);
+  EXPECT_EQ(countOf(*journal, "zone.enter:Thing"), 1);
+}
+
+}  // namespace
+}  // namespace curbside::testing
