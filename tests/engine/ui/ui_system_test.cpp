@@ -214,12 +214,45 @@ TEST_F(UiTest, ASceneFileBuildsAButtonWhoseClickCallsAnOperationWithItsArgument)
   EXPECT_EQ(menu.clicked, std::vector<int>{9});
 }
 
+TEST_F(UiTest, CopiesOfATemplateButtonKeepTheirBoundClickAndTintTheirOwnImage) {
+  TypeRegistry::instance().add<MenuProbe>("MenuProbe");
+  ASSERT_TRUE(engine.scenes().loadFromText(R"({"objects": [
+    {"name": "Menu", "components": [{"type": "MenuProbe"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Grid", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "GridLayoutGroup", "cellSize": [100, 100], "constraint": "FixedColumnCount",
+         "constraintCount": 2}]},
+      {"name": "Template", "active": false, "components": [
+        {"type": "RectTransform"}, {"type": "Image"},
+        {"type": "Button", "targetGraphic": "Canvas/Template",
+         "onClick": [{"target": "Menu", "operation": "ClickEvents", "argument": 4}]}],
+       "children": [{"name": "Label", "components": [{"type": "RectTransform"},
+                                                     {"type": "Text", "text": "?"}]}]}]}]})"));
+  GameObject& grid = *engine.world().find("Canvas/Grid");
+  const GameObject& original = *ui.findWidget("Canvas/Template");
+  for (int i = 0; i < 3; ++i) {
+    GameObject& copy = engine.world().instantiate(original, &grid.transform());
+    copy.setActive(true);
+    copy.getComponentInChildren<Text>()->text = std::to_string(i + 1);
+  }
+  Button& third = *grid.transform().child(2).gameObject().getComponent<Button>();
+  EXPECT_EQ(third.tintTarget(), third.getComponent<Image>()) << "the copy tints its own image";
+  EXPECT_EQ(third.getComponent<RectTransform>()->screenRect(), Rect(0, 1080 - 200, 100, 100));
+  EXPECT_EQ(ui.tapLabel("3"), std::nullopt);
+  frame();
+  frame();
+  EXPECT_EQ(engine.world().find("Menu")->getComponent<MenuProbe>()->clicked, std::vector<int>{4});
+}
+
 TEST_F(UiTest, TheDrawListGoesBackToFrontWithTintsAlphaAndFontPixels) {
   GameObject& low = canvas("Low", 0);
   GameObject& high = canvas("High", 5);
   GameObject& hud = panel("Hud", high, {0, 0, 400, 200});
   hud.getComponent<Image>()->color = {1, 0, 0, 0.8f};
   hud.addComponent<CanvasGroup>().alpha = 0.5f;
+  GameObject& note = panel("Note", hud, {0, 0, 10, 10});
+  note.addComponent<CanvasGroup>().alpha = 0.5f;
   Button& b = button("Go", low, {0, 0, 200, 100}, nullptr, "Go");
   b.getComponent<Image>()->setFillAmount(0.25f);
   b.getComponent<Image>()->color = {0.5f, 1, 1, 1};
@@ -228,7 +261,7 @@ TEST_F(UiTest, TheDrawListGoesBackToFrontWithTintsAlphaAndFontPixels) {
   b.interactable = false;
 
   std::vector<UiDrawItem> items = ui.drawList();
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].graphic, b.getComponent<Image>()) << "the lower canvas first";
   EXPECT_EQ(items[0].image->fillAmount(), 0.25f);
   EXPECT_FLOAT_EQ(items[0].color.r, 0.5f * 0.784f) << "disabled tint";
@@ -238,6 +271,8 @@ TEST_F(UiTest, TheDrawListGoesBackToFrontWithTintsAlphaAndFontPixels) {
   EXPECT_EQ(items[1].fontPixels, 20) << "30 units at scale 2/3";
   EXPECT_EQ(items[2].canvas, high.getComponent<Canvas>());
   EXPECT_FLOAT_EQ(items[2].color.a, 0.4f) << "0.8 × the group's 0.5";
+  EXPECT_FLOAT_EQ(items[3].color.a, 0.25f) << "nested groups multiply";
+  EXPECT_NEAR(items[3].rect.width, 10 * 2.0f / 3, 1e-4f);
 }
 
 }  // namespace
