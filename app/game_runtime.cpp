@@ -3,14 +3,23 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
+#include "engine/input/input.h"
+#include "engine/input/input_types.h"
 #include "engine/net/fetch_service.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
 #include "engine/render/assets_install.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 #include "game/register_game_types.h"
+#include "game/services/house_ads.h"
 
 namespace curbside {
 
 void registerAllTypes() {
+  registerPhysicsTypes();
+  registerInputTypes();
+  registerUiTypes();
   registerRenderTypes();
   registerAnimTypes();
   registerAudioTypes();
@@ -18,11 +27,67 @@ void registerAllTypes() {
 }
 
 void installGameLayers(Engine& engine, bool headless) {
+  // Input first, then the UI that routes it, then physics: the order they take part in a frame.
+  installInput(engine);
+  installUi(engine);
+  installPhysics(engine);
   installRenderAssets(engine);
   installAnimationAssets(engine);
   installAudio(engine, !headless);
   installApplication(engine);
   installFetch(engine);
+  installHouseAds(engine);
+}
+
+ScriptDriver scriptDriverFor(Engine& engine) {
+  ScriptDriver driver;
+  driver.tap = [&engine](const std::string& path) -> std::optional<std::string> {
+    auto* ui = engine.system<UiSystem>();
+    return ui ? ui->tap(path) : std::optional<std::string>("no UI layer in this run");
+  };
+  driver.tapLabel = [&engine](const std::string& text) -> std::optional<std::string> {
+    auto* ui = engine.system<UiSystem>();
+    return ui ? ui->tapLabel(text) : std::optional<std::string>("no UI layer in this run");
+  };
+  driver.setKey = [&engine](const std::string& name, bool down) -> std::optional<std::string> {
+    std::optional<Key> key = keyFromName(name);
+    if (!key) return "unknown key \"" + name + "\"";
+    auto* input = engine.system<Input>();
+    ScriptedInputSource* source = input ? input->scripted() : nullptr;
+    if (!source) return std::string("this run takes no scripted keys");
+    if (down)
+      source->keyDown(*key);
+    else
+      source->keyUp(*key);
+    return std::nullopt;
+  };
+  // The pointer starts in the middle of the screen and moves by the given steps.
+  auto pointer = std::make_shared<Vector2>();
+  driver.drag = [&engine, pointer](float dx, float dy, int phase) {
+    auto* input = engine.system<Input>();
+    ScriptedInputSource* source = input ? input->scripted() : nullptr;
+    if (!source) return;
+    if (phase == 0) {
+      *pointer = input->screenSize() * 0.5f;
+      source->pointerDown(*pointer);
+    } else if (phase == 1) {
+      *pointer += Vector2{dx, dy};
+      source->pointerMove(*pointer);
+    } else {
+      source->pointerUp(*pointer);
+    }
+  };
+  driver.texts = [&engine] {
+    std::vector<std::pair<std::string, std::string>> texts;
+    if (auto* ui = engine.system<UiSystem>()) {
+      for (const UiNode& node : ui->nodes())
+        if (const Text* text = node.object->getComponent<Text>();
+            text && text->isActiveAndEnabled())
+          texts.push_back({node.object->path(), text->text});
+    }
+    return texts;
+  };
+  return driver;
 }
 
 }  // namespace curbside

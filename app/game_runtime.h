@@ -2,6 +2,8 @@
 // registered, every engine layer installed.
 #pragma once
 
+#include "app/script_runner.h"
+
 namespace curbside {
 
 class Engine;
@@ -10,5 +12,7 @@ class Engine;
 void registerAllTypes();
 // Installs the engine layers the game runs on; headless runs get no sound device.
 void installGameLayers(Engine& engine, bool headless);
+// Scripts reach widgets and keys through the UI and input layers of this engine.
+ScriptDriver scriptDriverFor(Engine& engine);
 
 }  // namespace curbside

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   constexpr double kHeadlessFrame = 1.0 / 60.0;
-  ScriptDriver driver;
+  ScriptDriver driver = scriptDriverFor(engine);
   int status = 0;
   for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
     if (script) {

@@ -11,6 +11,8 @@ foreach(area engine game app)
     # A call with an argument, not through a member: `T* system() const` or `world.system(x)` is
     # some other function of that name.
     file(STRINGS "${source}" hits REGEX "(^|[^A-Za-z0-9_.>])(system|popen)[ \t]*\\([ \t]*([^) \t]|$)")
+    # Comment lines only talk about such calls ("the input system (installed ...").
+    list(FILTER hits EXCLUDE REGEX "^[ \t]*//")
     if(hits)
       file(RELATIVE_PATH shown "${SOURCE_ROOT}" "${source}")
       string(APPEND found "  ${shown}: ${hits}\n")
