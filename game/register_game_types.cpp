@@ -2,6 +2,7 @@
 #include "game/register_game_types.h"
 
 #include "game/progress/progress_types.h"
+#include "game/services/house_ads.h"
 #include "game/services/services_types.h"
 
 namespace curbside {
@@ -9,6 +10,7 @@ namespace curbside {
 void registerGameTypes() {
   registerProgressTypes();
   registerServicesTypes();
+  registerAdTypes();
 }
 
 }  // namespace curbside
