@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 
 namespace curbside {
 namespace {
@@ -165,6 +166,11 @@ void AnalyticsService::logEvent(std::string_view name, std::vector<AnalyticsPara
   event.name = std::string(name);
   event.parameters = std::move(parameters);
   write(event);
+  if (Trace::enabled()) {
+    nlohmann::json fields = nlohmann::json::parse(toJson(event)["params"].dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    Trace::emit("analytics_event", {{"name", event.name}, {"params", std::move(fields)}});
+  }
   if (onEvent) onEvent(event);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/scene/type_registry.h"
 #include "game/services/analytics.h"
+#include "game/services/blinking_images.h"
 #include "game/services/scene_utilities.h"
 
 namespace curbside {
@@ -13,6 +14,7 @@ void registerServicesTypes() {
   registry.add<LevelLoggingBehaviour>("LevelLoggingBehaviour");
   registry.add<OnDisableEnableScript>("OnDisableEnableScript");
   registry.add<Enable_DisableObjectsInThisLevel>("Enable_DisableObjectsInThisLevel");
+  registry.add<UI_AnimationScript>("UI_AnimationScript");
 }
 
 }  // namespace curbside

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/scene/engine.h"
 
 namespace curbside {
@@ -156,6 +157,21 @@ TEST_F(AnalyticsLog, ASessionEndsAfterItsTimeoutWithoutEvents) {
   EXPECT_EQ(sessionAt(start.addMinutes(58)), first) << "each event extends the session";
   std::int64_t second = sessionAt(start.addMinutes(89));
   EXPECT_GT(second, first);
+}
+
+TEST_F(AnalyticsLog, CollectedEventsReachTheTrace) {
+  std::vector<nlohmann::json> traced;
+  int sink = Trace::addSink([&](const std::string& kind, const nlohmann::json& fields) {
+    if (kind == "analytics_event") traced.push_back(fields);
+  });
+  AnalyticsService& service = installAnalytics(engine);
+  service.logEvent("level_up", {{"level", 2}, {"level_name", "Dock"}});
+  service.setAnalyticsCollectionEnabled(false);
+  service.logEvent("login");
+  Trace::removeSink(sink);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], (nlohmann::json{{"name", "level_up"},
+                                       {"params", {{"level", 2}, {"level_name", "Dock"}}}}));
 }
 
 TEST_F(AnalyticsLog, ResetForgetsEventsIdAndCancelsPendingFetches) {
