@@ -22,9 +22,9 @@ std::span<const char* const> enumNames(FitMode) {
 }
 
 Vector2 layoutSizeOf(const GameObject& child) {
-  const RectTransform* rt = child.getComponent<RectTransform>();
-  Vector2 size = rt ? rt->sizeDelta : Vector2{};
-  if (const auto* fit = child.getComponent<ContentSizeFitter>(); fit && fit->isEnabled()) {
+  UiParts parts = uiPartsOf(child);
+  Vector2 size = parts.rect ? parts.rect->sizeDelta : Vector2{};
+  if (const ContentSizeFitter* fit = parts.fitter) {
     Vector2 wanted = preferredSizeOf(child, size);
     if (fit->horizontalFit == FitMode::preferredSize) size.x = wanted.x;
     if (fit->verticalFit == FitMode::preferredSize) size.y = wanted.y;

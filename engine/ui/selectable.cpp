@@ -29,8 +29,12 @@ Graphic* Selectable::tintTarget() const {
 }
 
 Color Selectable::tint() const {
+  return tintUnderGroups(groupStateOf(gameObject()).interactable);
+}
+
+Color Selectable::tintUnderGroups(bool groupsInteractable) const {
   if (transition == Transition::none) return Color::white();
-  if (!isInteractable()) return colors.disabledColor;
+  if (!interactable || !isActiveAndEnabled() || !groupsInteractable) return colors.disabledColor;
   return pressed_ ? colors.pressedColor : colors.normalColor;
 }
 

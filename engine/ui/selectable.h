@@ -40,6 +40,8 @@ class Selectable : public Behaviour {
   Graphic* tintTarget() const;
   // The colour the renderer multiplies into the target graphic's.
   Color tint() const;
+  // The same, when the canvas groups above are already known to allow interaction or not.
+  Color tintUnderGroups(bool groupsInteractable) const;
   void setInteractable(bool on) { interactable = on; }
 
   static void reflect(TypeInfo<Selectable>& t);

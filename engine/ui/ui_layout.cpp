@@ -3,27 +3,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace curbside {
 namespace {
-
-const LayoutGroup* enabledLayoutGroup(const GameObject& object) {
-  for (auto& c : object.components()) {
-    if (auto* g = dynamic_cast<const LayoutGroup*>(c.get()); g && g->isEnabled()) return g;
-  }
-  return nullptr;
-}
 
 std::vector<const GameObject*> layoutChildren(const GameObject& parent) {
   std::vector<const GameObject*> children;
   for (const Transform* t : parent.transform().children()) {
     const GameObject& child = t->gameObject();
-    if (child.activeSelf() && !child.isDestroying() && child.getComponent<RectTransform>())
+    if (child.activeSelf() && !child.isDestroying() && uiPartsOf(child).rect)
       children.push_back(&child);
   }
   return children;
@@ -41,6 +37,92 @@ Rect normalized(Rect r) {
 }
 
 }  // namespace
+
+namespace {
+
+enum class Kind {
+  none,
+  rectTransform,
+  canvas,
+  canvasGroup,
+  rectMask,
+  image,
+  text,
+  selectable,
+  scrollRect,
+  layoutGroup,
+  contentSizeFitter,
+};
+
+Kind classify(const Component& c) {
+  if (dynamic_cast<const RectTransform*>(&c)) return Kind::rectTransform;
+  if (dynamic_cast<const Image*>(&c)) return Kind::image;
+  if (dynamic_cast<const Text*>(&c)) return Kind::text;
+  if (dynamic_cast<const Selectable*>(&c)) return Kind::selectable;
+  if (dynamic_cast<const Canvas*>(&c)) return Kind::canvas;
+  if (dynamic_cast<const CanvasGroup*>(&c)) return Kind::canvasGroup;
+  if (dynamic_cast<const RectMask*>(&c)) return Kind::rectMask;
+  if (dynamic_cast<const ScrollRect*>(&c)) return Kind::scrollRect;
+  if (dynamic_cast<const LayoutGroup*>(&c)) return Kind::layoutGroup;
+  if (dynamic_cast<const ContentSizeFitter*>(&c)) return Kind::contentSizeFitter;
+  return Kind::none;
+}
+
+// Keyed by the type_info's address: a type seen under two addresses just gets two entries.
+Kind kindOf(const Component& c) {
+  thread_local std::unordered_map<const std::type_info*, Kind> known;
+  const std::type_info* type = &typeid(c);
+  auto it = known.find(type);
+  if (it == known.end()) it = known.emplace(type, classify(c)).first;
+  return it->second;
+}
+
+}  // namespace
+
+UiParts uiPartsOf(const GameObject& object) {
+  UiParts parts;
+  for (auto& owned : object.components()) {
+    Component* c = owned.get();
+    Kind kind = kindOf(*c);
+    if (kind == Kind::none) continue;
+    bool on = c->isEnabled();
+    switch (kind) {
+      case Kind::none:
+        break;
+      case Kind::rectTransform:
+        if (!parts.rect) parts.rect = static_cast<RectTransform*>(c);
+        break;
+      case Kind::canvas:
+        if (!parts.canvas) parts.canvas = static_cast<Canvas*>(c);
+        break;
+      case Kind::canvasGroup:
+        parts.hasGroups = parts.hasGroups || on;
+        break;
+      case Kind::rectMask:
+        parts.masks = parts.masks || on;
+        break;
+      case Kind::image:
+        if (!parts.graphic && on) parts.graphic = parts.image = static_cast<Image*>(c);
+        break;
+      case Kind::text:
+        if (!parts.graphic && on) parts.graphic = parts.text = static_cast<Text*>(c);
+        break;
+      case Kind::selectable:
+        if (!parts.selectable && on) parts.selectable = static_cast<Selectable*>(c);
+        break;
+      case Kind::scrollRect:
+        if (!parts.scrollRect && on) parts.scrollRect = static_cast<ScrollRect*>(c);
+        break;
+      case Kind::layoutGroup:
+        if (!parts.layout && on) parts.layout = static_cast<LayoutGroup*>(c);
+        break;
+      case Kind::contentSizeFitter:
+        if (!parts.fitter && on) parts.fitter = static_cast<ContentSizeFitter*>(c);
+        break;
+    }
+  }
+  return parts;
+}
 
 Vector2 uiScreenSize() {
   if (Engine::exists()) {
@@ -99,7 +181,7 @@ UiPlacement placementOf(const GameObject& object) {
 std::vector<std::pair<const GameObject*, Rect>> layoutSlots(const GameObject& parent,
                                                             const UiPlacement& placed) {
   std::vector<std::pair<const GameObject*, Rect>> slots;
-  const LayoutGroup* group = enabledLayoutGroup(parent);
+  const LayoutGroup* group = uiPartsOf(parent).layout;
   if (!group) return slots;
   std::vector<const GameObject*> children = layoutChildren(parent);
   Vector2 s = placed.scale;
@@ -116,7 +198,12 @@ std::vector<std::pair<const GameObject*, Rect>> layoutSlots(const GameObject& pa
 }
 
 UiPlacement placeChild(const UiPlacement& parent, const GameObject& child, const Rect* slot) {
-  const RectTransform* rt = child.getComponent<RectTransform>();
+  return placeChild(parent, child, uiPartsOf(child), slot);
+}
+
+UiPlacement placeChild(const UiPlacement& parent, const GameObject& child, const UiParts& parts,
+                       const Rect* slot) {
+  const RectTransform* rt = parts.rect;
   if (!rt) return parent;  // a plain grouping object spans its parent
   Vector2 s = parent.scale;
   const Rect& p = parent.rect;
@@ -127,7 +214,7 @@ UiPlacement placeChild(const UiPlacement& parent, const GameObject& child, const
     Vector2 span = rt->anchorMax - rt->anchorMin;
     Vector2 size{span.x * p.width + rt->sizeDelta.x * s.x,
                  span.y * p.height + rt->sizeDelta.y * s.y};
-    if (const auto* fit = child.getComponent<ContentSizeFitter>(); fit && fit->isEnabled()) {
+    if (const ContentSizeFitter* fit = parts.fitter) {
       Vector2 wanted = preferredSizeOf(child, {safeDivide(size.x, s.x), safeDivide(size.y, s.y)});
       if (fit->horizontalFit == FitMode::preferredSize) size.x = wanted.x * s.x;
       if (fit->verticalFit == FitMode::preferredSize) size.y = wanted.y * s.y;
@@ -146,11 +233,11 @@ UiPlacement placeChild(const UiPlacement& parent, const GameObject& child, const
 }
 
 Vector2 preferredSizeOf(const GameObject& object, Vector2 available) {
-  if (const LayoutGroup* group = enabledLayoutGroup(object))
+  UiParts parts = uiPartsOf(object);
+  if (const LayoutGroup* group = parts.layout)
     return group->preferredSize(layoutChildren(object), available);
-  if (const Text* text = object.getComponent<Text>(); text && text->isEnabled())
-    return text->preferredSize();
-  if (const RectTransform* rt = object.getComponent<RectTransform>()) return rt->sizeDelta;
+  if (parts.text) return parts.text->preferredSize();
+  if (parts.rect) return parts.rect->sizeDelta;
   return available;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/rect.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/ui_parts.h"
 
 namespace curbside {
 
@@ -36,6 +37,8 @@ std::vector<std::pair<const GameObject*, Rect>> layoutSlots(const GameObject& pa
                                                             const UiPlacement& placed);
 // A child's placement inside its parent's; slot is its rectangle from the parent's layout group.
 UiPlacement placeChild(const UiPlacement& parent, const GameObject& child, const Rect* slot);
+UiPlacement placeChild(const UiPlacement& parent, const GameObject& child, const UiParts& parts,
+                       const Rect* slot);
 
 // What the object's content asks for, in units: a layout group's extent, a text's size, or else
 // its own sizeDelta. `available` is the room it has now.

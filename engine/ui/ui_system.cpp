@@ -16,14 +16,6 @@ std::string quoted(const GameObject& object) {
   return "\"" + object.path() + "\"";
 }
 
-template <class T>
-T* firstEnabled(const GameObject& object) {
-  for (auto& c : object.components()) {
-    if (auto* t = dynamic_cast<T*>(c.get()); t && t->isActiveAndEnabled()) return t;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 UiSystem* UiSystem::current() {
@@ -52,12 +44,15 @@ std::vector<Canvas*> UiSystem::canvases() const {
   return found;
 }
 
-void UiSystem::walk(GameObject& object, const Canvas& canvas, const UiPlacement& placed,
-                    const GroupState& groups, std::optional<Rect> clip,
+void UiSystem::walk(GameObject& object, const UiParts& parts, int parent, const Canvas& canvas,
+                    const UiPlacement& placed, const GroupState& groups, std::optional<Rect> clip,
                     std::vector<UiNode>& out) const {
-  out.push_back({&object, &canvas, placed, clip.value_or(Rect{}), clip.has_value(), groups});
-  if (firstEnabled<RectMask>(object)) clip = clip ? intersect(*clip, placed.rect) : placed.rect;
-  auto slots = layoutSlots(object, placed);
+  int self = static_cast<int>(out.size());
+  out.push_back(
+      {&object, &canvas, placed, clip.value_or(Rect{}), clip.has_value(), groups, parts, parent});
+  if (parts.masks) clip = clip ? intersect(*clip, placed.rect) : placed.rect;
+  std::vector<std::pair<const GameObject*, Rect>> slots;
+  if (parts.layout) slots = layoutSlots(object, placed);
   std::size_t nextSlot = 0;
   for (Transform* t : object.transform().children()) {
     GameObject& child = t->gameObject();
@@ -65,55 +60,57 @@ void UiSystem::walk(GameObject& object, const Canvas& canvas, const UiPlacement&
     if (nextSlot < slots.size() && slots[nextSlot].first == &child)
       slot = &slots[nextSlot++].second;
     if (!child.activeInHierarchy() || child.isDestroying()) continue;
-    walk(child, canvas, placeChild(placed, child, slot), applyGroups(groups, child), clip, out);
+    UiParts childParts = uiPartsOf(child);
+    walk(child, childParts, self, canvas, placeChild(placed, child, childParts, slot),
+         childParts.hasGroups ? applyGroups(groups, child) : groups, clip, out);
   }
 }
 
 std::vector<UiNode> UiSystem::nodes() const {
   std::vector<UiNode> out;
+  out.reserve(lastNodeCount_);
   for (Canvas* canvas : canvases()) {
     GameObject& object = canvas->gameObject();
-    walk(object, *canvas, canvasPlacement(*canvas), groupStateOf(object), std::nullopt, out);
+    walk(object, uiPartsOf(object), -1, *canvas, canvasPlacement(*canvas), groupStateOf(object),
+         std::nullopt, out);
   }
+  lastNodeCount_ = out.size();
   return out;
 }
 
 std::vector<UiDrawItem> UiSystem::drawList() const {
   std::vector<UiNode> all = nodes();
   std::unordered_map<const Graphic*, Color> tints;
+  tints.reserve(all.size());
   for (const UiNode& node : all) {
-    for (auto& c : node.object->components()) {
-      auto* s = dynamic_cast<Selectable*>(c.get());
-      if (!s || !s->isActiveAndEnabled()) continue;
-      if (Graphic* g = s->tintTarget()) tints[g] = s->tint();
-    }
+    Selectable* s = node.parts.selectable;
+    if (!s) continue;
+    Graphic* g = s->targetGraphic ? s->targetGraphic.get() : node.parts.graphic;
+    if (g) tints[g] = s->tintUnderGroups(node.groups.interactable);
   }
   std::vector<UiDrawItem> items;
+  items.reserve(all.size());
   for (const UiNode& node : all) {
-    for (auto& c : node.object->components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (!g || !g->isActiveAndEnabled()) continue;
-      UiDrawItem item;
-      item.graphic = g;
-      item.image = dynamic_cast<const Image*>(g);
-      item.text = dynamic_cast<const Text*>(g);
-      if (!item.image && !item.text) continue;
-      item.canvas = node.canvas;
-      item.rect = node.placement.rect;
-      item.scale = node.placement.scale;
-      item.clip = node.clip;
-      item.clipped = node.clipped;
-      auto tint = tints.find(g);
-      item.color = tint == tints.end() ? g->color : multiply(g->color, tint->second);
-      item.color.a *= node.groups.alpha;
-      if (item.text) {
-        Vector2 box{item.scale.x != 0 ? item.rect.width / item.scale.x : 0,
-                    item.scale.y != 0 ? item.rect.height / item.scale.y : 0};
-        item.fontPixels =
-            static_cast<int>(std::lround(item.text->fontSizeToFit(box) * item.scale.y));
-      }
-      items.push_back(item);
+    Graphic* g = node.parts.graphic;
+    if (!g) continue;
+    UiDrawItem item;
+    item.graphic = g;
+    item.image = node.parts.image;
+    item.text = node.parts.text;
+    item.canvas = node.canvas;
+    item.rect = node.placement.rect;
+    item.scale = node.placement.scale;
+    item.clip = node.clip;
+    item.clipped = node.clipped;
+    auto tint = tints.find(g);
+    item.color = tint == tints.end() ? g->color : multiply(g->color, tint->second);
+    item.color.a *= node.groups.alpha;
+    if (item.text) {
+      Vector2 box{item.scale.x != 0 ? item.rect.width / item.scale.x : 0,
+                  item.scale.y != 0 ? item.rect.height / item.scale.y : 0};
+      item.fontPixels = static_cast<int>(std::lround(item.text->fontSizeToFit(box) * item.scale.y));
     }
+    items.push_back(item);
   }
   return items;
 }
@@ -122,26 +119,18 @@ std::vector<UiDrawItem> UiSystem::drawList() const {
 
 UiHit UiSystem::raycast(Vector2 screen) const {
   std::vector<UiNode> all = nodes();
-  for (auto node = all.rbegin(); node != all.rend(); ++node) {
-    if (!node->groups.blocksRaycasts || !node->placement.rect.contains(screen)) continue;
-    if (node->clipped && !node->clip.contains(screen)) continue;
-    Graphic* graphic = nullptr;
-    for (auto& c : node->object->components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->isActiveAndEnabled() && g->raycastTarget) {
-        graphic = g;
-        break;
-      }
-    }
-    if (!graphic) continue;
+  for (int i = static_cast<int>(all.size()) - 1; i >= 0; --i) {
+    const UiNode& node = all[i];
+    if (!node.groups.blocksRaycasts || !node.placement.rect.contains(screen)) continue;
+    if (node.clipped && !node.clip.contains(screen)) continue;
+    Graphic* graphic = node.parts.graphic;
+    if (!graphic || !graphic->raycastTarget) continue;
     UiHit hit;
     hit.graphic = graphic;
-    const GameObject& top = node->canvas->gameObject();
-    for (Transform* t = &node->object->transform(); t; t = t->parent()) {
-      GameObject& o = t->gameObject();
-      if (!hit.selectable) hit.selectable = firstEnabled<Selectable>(o);
-      if (!hit.scrollRect) hit.scrollRect = firstEnabled<ScrollRect>(o);
-      if (&o == &top) break;
+    // The nearest widget and scroll view at or above the graphic, up to its canvas.
+    for (int at = i; at >= 0; at = all[at].parent) {
+      if (!hit.selectable) hit.selectable = all[at].parts.selectable;
+      if (!hit.scrollRect) hit.scrollRect = all[at].parts.scrollRect;
     }
     return hit;
   }

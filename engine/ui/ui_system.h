@@ -36,6 +36,8 @@ struct UiNode {
   Rect clip;             // valid when clipped
   bool clipped = false;  // a RectMask above limits drawing and the pointer to clip
   GroupState groups;     // alpha and pointer rules from the canvas groups above
+  UiParts parts;         // its UI components
+  int parent = -1;       // index of its parent's node; -1 for the canvas
 };
 
 // What the renderer draws, back to front.
@@ -107,14 +109,16 @@ class UiSystem : public EngineSystem {
   void pointerDown(int id, Vector2 at);
   void pointerUp(int id, Vector2 at, bool canceled);
   void pointerMoved(int id, Vector2 at);
-  void walk(GameObject& object, const Canvas& canvas, const UiPlacement& placed,
-            const GroupState& groups, std::optional<Rect> clip, std::vector<UiNode>& out) const;
+  void walk(GameObject& object, const UiParts& parts, int parent, const Canvas& canvas,
+            const UiPlacement& placed, const GroupState& groups, std::optional<Rect> clip,
+            std::vector<UiNode>& out) const;
   std::optional<std::string> reachable(GameObject& widget, Selectable& target, Vector2& at) const;
 
   Engine& engine_;
   Input& input_;
   std::map<int, Press> presses_;
   TextMeasure textMeasure_;
+  mutable std::size_t lastNodeCount_ = 0;  // to size the next walk's list
 };
 
 // Installs the UI system once per engine, after the input system (installed too if missing).
