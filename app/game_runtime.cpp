@@ -12,6 +12,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/register_game_types.h"
+#include "game/services/analytics_service.h"
 #include "game/services/house_ads.h"
 
 namespace curbside {
@@ -37,6 +38,7 @@ void installGameLayers(Engine& engine, bool headless) {
   installApplication(engine);
   installFetch(engine);
   installHouseAds(engine);
+  installAnalytics(engine);
 }
 
 ScriptDriver scriptDriverFor(Engine& engine) {
