@@ -1,6 +1,7 @@
 // One place that lists each game subsystem's type registration.
 #include "game/register_game_types.h"
 
+#include "game/menus/scene_flow.h"
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
 #include "game/services/services_types.h"
@@ -11,6 +12,7 @@ void registerGameTypes() {
   registerProgressTypes();
   registerServicesTypes();
   registerAdTypes();
+  registerSceneFlowTypes();
 }
 
 }  // namespace curbside
