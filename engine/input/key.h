@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/input/named_enum_traits.h"
+#include "engine/scene/named_enum_traits.h"
 
 namespace curbside {
 

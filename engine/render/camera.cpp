@@ -1,11 +1,18 @@
 // Camera lookup in the running engine's world.
 #include "engine/render/camera.h"
 
+#include <array>
+
 #include <algorithm>
 
 #include "engine/scene/engine.h"
 
 namespace curbside {
+
+std::span<const char* const> enumNames(CameraClear) {
+  static constexpr std::array<const char*, 3> kNames = {"Sky", "SolidColor", "DepthOnly"};
+  return kNames;
+}
 
 Camera* Camera::main() {
   if (!Engine::exists()) return nullptr;

@@ -6,6 +6,7 @@
 #include "engine/core/color.h"
 #include "engine/core/rect.h"
 #include "engine/scene/component.h"
+#include "engine/scene/named_enum_traits.h"
 #include "engine/scene/type_registry.h"
 
 namespace curbside {
@@ -15,6 +16,9 @@ enum class CameraClear {
   solidColor,  // backgroundColor
   depthOnly,   // keeps what cameras of lower depth drew
 };
+std::span<const char* const> enumNames(CameraClear);
+template <>
+struct FieldTraits<CameraClear> : NamedEnumTraits<CameraClear> {};
 
 class Camera : public Behaviour {
  public:

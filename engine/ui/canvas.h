@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/vector.h"
-#include "engine/input/named_enum_traits.h"
+#include "engine/scene/named_enum_traits.h"
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/rect.h"
 #include "engine/core/vector.h"
-#include "engine/input/named_enum_traits.h"
+#include "engine/scene/named_enum_traits.h"
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 

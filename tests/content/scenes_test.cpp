@@ -1,0 +1,86 @@
+// Every scene of the build list loads cleanly, and the start of the game plays through by script.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/game_runtime.h"
+#include "app/script_runner.h"
+#include "engine/core/log.h"
+#include "engine/scene/engine.h"
+#include "game/services/house_ads.h"
+
+namespace curbside {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Content : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerAllTypes();
+    dataDir_ = fs::temp_directory_path() /
+               ("curbside-content-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dataDir_);
+  }
+  void TearDown() override {
+    engine_.reset();
+    fs::remove_all(dataDir_);
+  }
+  Engine& launch() {
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
+    installGameLayers(*engine_, true);
+    return *engine_;
+  }
+  // Runs a script from the first scene; returns the failure, or empty on success.
+  std::string play(Engine& engine, const std::string& script) {
+    std::string error;
+    auto runner = ScriptRunner::parse(script, error);
+    if (!runner) return error;
+    ScriptDriver driver = scriptDriverFor(engine);
+    for (int frame = 0; frame < 20000; ++frame) {
+      ScriptRunner::Status s = runner->beforeFrame(engine, driver);
+      if (s == ScriptRunner::Status::failed) return runner->failure();
+      if (s == ScriptRunner::Status::finished) return {};
+      engine.frame(1.0 / 60);
+    }
+    return "script did not finish";
+  }
+
+  fs::path dataDir_;
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(Content, EverySceneOfTheBuildListLoadsWithoutErrors) {
+  Engine& engine = launch();
+  ASSERT_GT(engine.scenes().buildList().size(), 0);
+  for (int i = 0; i < engine.scenes().buildList().size(); ++i) {
+    LogCapture log;
+    EXPECT_TRUE(engine.scenes().loadNow(i)) << engine.scenes().buildList().at(i)->name;
+    for (const LogLine& line : log.lines())
+      EXPECT_NE(line.level, LogLevel::error)
+          << engine.scenes().buildList().at(i)->name << ": " << line.text;
+  }
+}
+
+TEST_F(Content, FirstLaunchAsksForConsentThenReachesTheMainMenuAndLaterLaunchesSkipTheQuestion) {
+  Engine& first = launch();
+  ASSERT_TRUE(first.scenes().loadNow(0));
+  EXPECT_EQ(play(first, R"({"until_active": "Canvas/Consent/Dialog", "timeout": 1}
+{"tap_label": "Yes"}
+{"until_scene": "Splash", "timeout": 1}
+{"until_scene": "startMenu", "timeout": 5}
+{"until_scene": "MainMenu", "timeout": 6})"),
+            "");
+  EXPECT_EQ(first.prefs().getInt(HouseAds::kConsentKey, -1), 1);
+
+  Engine& second = launch();
+  ASSERT_TRUE(second.scenes().loadNow(0));
+  EXPECT_EQ(play(second, R"({"frames": 1}
+{"until_scene": "Splash", "timeout": 0.2})"),
+            "");
+}
+
+}  // namespace
+}  // namespace curbside
