@@ -1,10 +1,8 @@
-// The Bullet objects behind a PhysicsWorld: broadphase groups, a dispatcher that keeps triggers
-// out of the passes inside a step, and a world whose first pass of a step can reuse the last one.
+// The Bullet objects behind a PhysicsWorld: a dynamics world holding only solid colliders, and a
+// collision-only world holding triggers, where one pass after each step finds every overlap.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
-
-#include <memory>
 
 namespace curbside {
 
@@ -12,76 +10,79 @@ class Collider;
 
 namespace physics_detail {
 
-// Broadphase groups; the masks below let only pairs that can matter reach the narrowphase.
+// Dynamics world groups: static and kinematic solids only ever meet dynamic bodies.
 constexpr int kDynamicSolid = 1 << 0;
 constexpr int kKinematicSolid = 1 << 1;
 constexpr int kStaticSolid = 1 << 2;
+// Trigger world groups. A body appears there as a proxy sharing its shape, a static solid as a
+// twin; only pairs with a trigger and a body on at least one side can form.
 constexpr int kStaticTrigger = 1 << 3;
 constexpr int kBodyTrigger = 1 << 4;
-constexpr int kAllGroups = (1 << 5) - 1;
+constexpr int kBodyProxy = 1 << 5;
+constexpr int kStaticTwin = 1 << 6;
+constexpr int kAllGroups = (1 << 7) - 1;
 
 constexpr int maskFor(int group) {
   switch (group) {
     case kDynamicSolid:
-      return kAllGroups;
+      return kDynamicSolid | kKinematicSolid | kStaticSolid;
     case kKinematicSolid:
-      return kDynamicSolid | kStaticTrigger | kBodyTrigger;
     case kStaticSolid:
-      return kDynamicSolid | kBodyTrigger;
+      return kDynamicSolid;
     case kStaticTrigger:
-      return kDynamicSolid | kKinematicSolid | kBodyTrigger;
+      return kBodyTrigger | kBodyProxy;
+    case kBodyProxy:
+      return kBodyTrigger | kStaticTrigger;
     case kBodyTrigger:
-      return kAllGroups;
+      return kStaticTrigger | kBodyTrigger | kBodyProxy | kStaticTwin;
+    case kStaticTwin:
+      return kBodyTrigger;
     default:
       return 0;
   }
 }
 
 // Collision objects of one rigid body carry its serial in user index 2, so its own parts never
-// pair with each other.
+// pair with each other. In the trigger world every pair is tested, sleeping or not: a body at
+// rest is still inside.
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
-  bool includeTriggers = true;
+  FilteringDispatcher(btCollisionConfiguration* configuration, bool testSleeping)
+      : btCollisionDispatcher(configuration), testSleeping_(testSleeping) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+
+ private:
+  bool testSleeping_;
 };
 
 class SteppedWorld : public btDiscreteDynamicsWorld {
  public:
-  SteppedWorld(FilteringDispatcher* dispatcher, btBroadphaseInterface* broadphase,
-               btConstraintSolver* solver, btCollisionConfiguration* configuration)
-      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
-        dispatcher_(dispatcher) {}
-
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   // Advances by `count` substeps of `substep` seconds; forces act through all of them.
   void advance(btScalar substep, int count) {
     // Half a substep more than needed, dropped again, so rounding never loses or adds one.
     m_localTime = 0;
     stepSimulation(substep * (count + 0.5f), count, substep);
   }
-  // The next pass inside a step keeps the contacts of the last full pass; valid only while no
-  // pose has changed since.
-  void reuseLastPass() { reuseNext_ = true; }
-  // Every pair at the current poses, triggers included; trigger contacts start from scratch so
-  // that an overlap means the shapes overlap now.
-  void fullPass();
-  void performDiscreteCollisionDetection() override;
-
- private:
-  FilteringDispatcher* dispatcher_;
-  bool reuseNext_ = false;
 };
 
 struct BulletWorld {
   BulletWorld();
   ~BulletWorld();
+  // Every trigger pair at the current poses, from scratch, so an overlap means the shapes
+  // overlap now.
+  void triggerPass();
+
   btDefaultCollisionConfiguration configuration;
-  FilteringDispatcher dispatcher{&configuration};
+  FilteringDispatcher dispatcher{&configuration, false};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   // The shape of a body without solid colliders: it moves but touches nothing.
   btEmptyShape emptyShape;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  FilteringDispatcher triggerDispatcher{&configuration, true};
+  btDbvtBroadphase triggerBroadphase;
+  btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
 };
 
 // The collider a contact or ray hit on a collision object stands for: a compound's child by its

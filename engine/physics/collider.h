@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class Collider : public Behaviour {
 
   // The Bullet side once a step has built it. The shape's user pointer is this collider; so is
   // the object's, which is null for a solid part of a body (that lives in the body's shape).
+  // Triggers live in a collision-only world of their own, not in the dynamics world.
   btCollisionShape* bulletShape() const { return shape_.get(); }
   btCollisionObject* bulletObject() const { return object_.get(); }
 
@@ -60,7 +62,8 @@ class Collider : public Behaviour {
   Rigidbody* body_ = nullptr;
   std::unique_ptr<btCollisionShape> shape_;
   std::unique_ptr<btCollisionObject> object_;
-  std::size_t slot_ = 0;   // index in the world's list
+  std::unique_ptr<btCollisionObject> twin_;  // a static solid's copy among the triggers
+  std::size_t slot_ = 0;                     // index in the world's list
   bool attached_ = false;  // placed in the simulation, as a static object or a body's part
   bool needsAttach_ = true;
   bool shapeFailed_ = false;
@@ -83,7 +86,9 @@ class BoxCollider : public Collider {
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(Vector3 scale, std::string& error) override;
-  bool shapeFieldsChanged() const override { return size != builtSize_; }
+  bool shapeFieldsChanged() const override {
+    return std::memcmp(&size, &builtSize_, sizeof size) != 0;
+  }
 
  private:
   Vector3 builtSize_;
@@ -96,7 +101,9 @@ class SphereCollider : public Collider {
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(Vector3 scale, std::string& error) override;
-  bool shapeFieldsChanged() const override { return radius != builtRadius_; }
+  bool shapeFieldsChanged() const override {
+    return std::memcmp(&radius, &builtRadius_, sizeof radius) != 0;
+  }
 
  private:
   float builtRadius_ = 0;

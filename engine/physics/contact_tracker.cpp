@@ -33,8 +33,7 @@ ContactTracker::Pair* ContactTracker::find(ObjectId first, ObjectId second) {
   return it != pairs_.end() && it->first == first && it->second == second ? &*it : nullptr;
 }
 
-void ContactTracker::collect(btDispatcher& dispatcher) {
-  current_.clear();
+void ContactTracker::collect(btDispatcher& dispatcher, bool trigger) {
   const int count = dispatcher.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -42,10 +41,9 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
     if (points == 0) continue;
     const btCollisionObject* objectA = m->getBody0();
     const btCollisionObject* objectB = m->getBody1();
-    const bool trigger = !objectA->hasContactResponse() || !objectB->hasContactResponse();
     int j = 0;
-    // Trigger manifolds are rebuilt by each full pass, so a point at or below zero distance
-    // means the shapes overlap now.
+    // Trigger manifolds are rebuilt by each pass, so a point at or below zero distance means the
+    // shapes overlap now.
     if (trigger) {
       while (j < points && m->getContactPoint(j).getDistance() > 0) ++j;
       if (j == points) continue;
@@ -60,15 +58,17 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
     if (b->id() < a->id()) std::swap(a, b);
     current_.push_back({a->id(), b->id(), a, b, trigger, false});
   }
+}
+
+void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
+  current_.clear();
+  collect(solids, false);
+  collect(triggers, true);
   std::sort(current_.begin(), current_.end());
   auto same = [](const Pair& x, const Pair& y) {
     return x.first == y.first && x.second == y.second;
   };
   current_.erase(std::unique(current_.begin(), current_.end(), same), current_.end());
-}
-
-void ContactTracker::dispatch(btDispatcher& dispatcher) {
-  collect(dispatcher);
   // Carry each surviving pair's state over; pairs that are gone end with an exit.
   auto old = pairs_.begin();
   auto ended = [&](const Pair& p) {

@@ -16,8 +16,9 @@ class GameObject;
 
 class ContactTracker {
  public:
-  // Reads the manifolds of a full pass and sends the hooks: exits, enters, then stays.
-  void dispatch(btDispatcher& dispatcher);
+  // Reads the touching pairs of the dynamics world and the overlaps of the trigger world, then
+  // sends the hooks: exits, enters, then stays.
+  void dispatch(btDispatcher& solids, btDispatcher& triggers);
   // Drops every pair of a collider; with notify, its trigger pairs queue an exit.
   void endPairsOf(const Collider& collider, bool notify);
   // Sends the queued exits; hooks may queue more, which go out in the same call.
@@ -48,7 +49,7 @@ class ContactTracker {
 
   Pair* find(ObjectId first, ObjectId second);
   static bool isDynamic(const Collider& collider);
-  void collect(btDispatcher& dispatcher);
+  void collect(btDispatcher& dispatcher, bool triggers);
   static void send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook);
   static void sendTo(GameObject& object, Collider& other, Hook hook);
 

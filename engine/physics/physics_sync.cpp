@@ -54,6 +54,44 @@ bool same(Vector3 a, Vector3 b) {
   return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
 }
 
+}  // namespace
+
+bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
+  // Bit for bit: cheaper than float compares, and a change of sign of zero only costs a re-read.
+  const Collider& c = *entry.collider;
+  if (c.isDestroying() || c.isTrigger != entry.trigger || !sameBits(c.center, entry.center))
+    return false;
+  const Transform* t = entry.links[0].transform;
+  for (int i = 0; i < entry.chainLength; ++i, t = t->parent()) {
+    const ChainLink& link = entry.links[i];
+    if (t != link.transform || !sameBits(t->localPosition, link.position) ||
+        !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
+      return false;
+  }
+  return t == nullptr && !c.shapeFieldsChanged();
+}
+
+void PhysicsWorld::watch(Collider& c) {
+  ColliderEntry& entry = colliders_[c.slot_];
+  entry.watched = false;
+  if (c.world_ != this || !c.attached_ || c.needsAttach_ || c.body_) return;
+  entry.trigger = c.isTrigger;
+  entry.center = c.center;
+  entry.chainLength = 0;
+  for (const Transform* t = &c.gameObject().transform(); t; t = t->parent()) {
+    if (entry.chainLength == entry.links.size()) return;  // too deep: checked the long way
+    entry.links[entry.chainLength++] = {t, t->localPosition, t->localRotation, t->localScale};
+  }
+  entry.watched = true;
+}
+
+void PhysicsWorld::requestAttach(Collider& c) {
+  c.needsAttach_ = true;
+  if (c.world_ == this) colliders_[c.slot_].watched = false;
+}
+
+namespace {
+
 std::string where(const Component& c) {
   return c.gameObject().path() + " (" + c.typeName() + ")";
 }
@@ -87,7 +125,11 @@ void PhysicsWorld::syncTransforms() {
     }
     ++i;
   }
-  for (std::size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i]);
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    // Most colliders are static zones nothing has touched: a few compares each.
+    if (colliders_[i].watched && unmoved(colliders_[i])) continue;
+    syncCollider(*colliders_[i].collider);
+  }
   std::vector<Collider*> leaving;
   leaving.swap(leaving_);
   for (Collider* c : leaving) {
@@ -112,9 +154,15 @@ Rigidbody* PhysicsWorld::findBody(const Collider& c) const {
 
 void PhysicsWorld::syncCollider(Collider& c) {
   if (c.isDestroying()) {
+    colliders_[c.slot_].watched = false;
     leaving_.push_back(&c);
     return;
   }
+  resyncCollider(c);
+  watch(c);
+}
+
+void PhysicsWorld::resyncCollider(Collider& c) {
   Rigidbody* body = c.body_;
   if (c.attached_ && !c.needsAttach_) {
     ChainPose pose = chainPose(c.transform(), body ? &body->transform() : nullptr, c.center);
@@ -158,7 +206,6 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
   c.attached_ = true;
   c.body_ = body;
   c.builtTrigger_ = c.isTrigger;
-  lastPassCurrent_ = false;
   ChainPose pose = chainPose(c.transform(), body ? &body->transform() : nullptr, c.center);
   c.builtChain_ = pose.chain;
   c.builtPosition_ = pose.position;
@@ -186,32 +233,53 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
     c.object_->setActivationState(DISABLE_DEACTIVATION);
     c.object_->setWorldTransform(partPose(body->body_->getWorldTransform(), body->comOffset_,
                                           c.partPosition_, c.partRotation_));
-    bullet_->world.addCollisionObject(c.object_.get(), kBodyTrigger, maskFor(kBodyTrigger));
+    bullet_->triggers.addCollisionObject(c.object_.get(), kBodyTrigger, maskFor(kBodyTrigger));
+    ++triggerCount_;
     return;
   }
-  c.object_ = std::make_unique<btCollisionObject>();
-  c.object_->setCollisionShape(c.shape_.get());
-  c.object_->setUserPointer(&c);
-  int flags = btCollisionObject::CF_STATIC_OBJECT;
-  if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  c.object_->setCollisionFlags(flags);
-  // Static objects sleep: their bounds are refreshed only when they move.
-  c.object_->setActivationState(ISLAND_SLEEPING);
+  // Static: a trigger among the triggers; a solid in the dynamics world, with a twin among the
+  // triggers for the triggers that bodies carry. Static objects sleep: their bounds are refreshed
+  // only when they move.
+  auto makeStatic = [&](int flags) {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(c.shape_.get());
+    object->setUserPointer(&c);
+    object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | flags);
+    object->setActivationState(ISLAND_SLEEPING);
+    return object;
+  };
+  if (c.isTrigger) {
+    c.object_ = makeStatic(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  } else {
+    c.object_ = makeStatic(0);
+    c.twin_ = makeStatic(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  }
   if (finite(pose.position) && finite(pose.rotation)) {
     c.object_->setWorldTransform(toBullet(pose.position, pose.rotation));
+    if (c.twin_) c.twin_->setWorldTransform(c.object_->getWorldTransform());
   } else if (!c.poseFailed_) {
     c.poseFailed_ = true;
     Log::error(where(c) + ": the object's pose is not finite; the collider stays where it was");
   }
-  const int group = c.isTrigger ? kStaticTrigger : kStaticSolid;
-  bullet_->world.addCollisionObject(c.object_.get(), group, maskFor(group));
+  if (c.isTrigger) {
+    bullet_->triggers.addCollisionObject(c.object_.get(), kStaticTrigger, maskFor(kStaticTrigger));
+    ++triggerCount_;
+  } else {
+    bullet_->world.addCollisionObject(c.object_.get(), kStaticSolid, maskFor(kStaticSolid));
+    bullet_->triggers.addCollisionObject(c.twin_.get(), kStaticTwin, maskFor(kStaticTwin));
+  }
+}
+
+void PhysicsWorld::removeFrom(btCollisionWorld& world, btCollisionObject* object) {
+  if (object && object->getBroadphaseHandle()) world.removeCollisionObject(object);
 }
 
 void PhysicsWorld::detach(Collider& c) {
-  if (c.object_) {
-    bullet_->world.removeCollisionObject(c.object_.get());
-    c.object_.reset();
-  }
+  if (c.object_ && c.builtTrigger_) --triggerCount_;
+  removeFrom(c.builtTrigger_ ? bullet_->triggers : bullet_->world, c.object_.get());
+  removeFrom(bullet_->triggers, c.twin_.get());
+  c.object_.reset();
+  c.twin_.reset();
   if (Rigidbody* b = c.body_) {
     if (std::erase(b->parts_, &c) > 0) {
       // The body's shape may hold this collider's; it waits outside the world for a new one.
@@ -224,8 +292,7 @@ void PhysicsWorld::detach(Collider& c) {
   }
   c.body_ = nullptr;
   c.attached_ = false;
-  c.needsAttach_ = true;
-  lastPassCurrent_ = false;
+  requestAttach(c);
 }
 
 bool PhysicsWorld::buildShape(Collider& c, Vector3 scale) {
@@ -253,8 +320,13 @@ void PhysicsWorld::placeStatic(Collider& c) {
     return;
   }
   c.object_->setWorldTransform(toBullet(c.builtPosition_, c.builtRotation_));
-  bullet_->world.updateSingleAabb(c.object_.get());
-  lastPassCurrent_ = false;
+  if (c.builtTrigger_) {
+    bullet_->triggers.updateSingleAabb(c.object_.get());
+  } else {
+    bullet_->world.updateSingleAabb(c.object_.get());
+    c.twin_->setWorldTransform(c.object_->getWorldTransform());
+    bullet_->triggers.updateSingleAabb(c.twin_.get());
+  }
 }
 
 // ---- bodies ----
@@ -371,11 +443,22 @@ void PhysicsWorld::buildBody(Rigidbody& b) {
 
   const int group = solid.empty() ? 0 : kinematic ? kKinematicSolid : kDynamicSolid;
   bullet_->world.addRigidBody(&rb, group, maskFor(group));
+  if (!solid.empty()) {
+    // The body among the triggers: its own shape, placed after every step.
+    if (!b.proxy_) b.proxy_ = std::make_unique<btCollisionObject>();
+    b.proxy_->setCollisionShape(shape);
+    b.proxy_->setUserPointer(solid.front());
+    b.proxy_->setUserIndex2(b.serial_);
+    b.proxy_->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    b.proxy_->setActivationState(DISABLE_DEACTIVATION);
+    b.proxy_->setWorldTransform(pose);
+    bullet_->triggers.addCollisionObject(b.proxy_.get(), kBodyProxy, maskFor(kBodyProxy));
+  }
   b.inWorld_ = true;
   b.needsBuild_ = false;
   b.fieldsApplied_ = false;
   applyBodyFields(b);
-  lastPassCurrent_ = false;
 }
 
 void PhysicsWorld::applyBodyFields(Rigidbody& b) {
@@ -426,14 +509,13 @@ void PhysicsWorld::placeBody(Rigidbody& b, Vector3 position, Quaternion rotation
   }
   rb.activate(true);
   if (b.inWorld_) bullet_->world.updateSingleAabb(&rb);
-  lastPassCurrent_ = false;
 }
 
 void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {
   if (!b.inWorld_) return;
   bullet_->world.removeRigidBody(b.body_.get());
+  removeFrom(bullet_->triggers, b.proxy_.get());
   b.inWorld_ = false;
-  lastPassCurrent_ = false;
 }
 
 // ---- after the step ----
@@ -461,10 +543,11 @@ void PhysicsWorld::writeBack() {
   }
 }
 
-void PhysicsWorld::placeBodyTriggers() {
+void PhysicsWorld::placeTriggerWorld() {
   for (Rigidbody* b : bodies_) {
-    if (!b->inWorld_ || b->triggers_.empty()) continue;
+    if (!b->inWorld_) continue;
     const btTransform& pose = b->body_->getWorldTransform();
+    if (b->proxy_) b->proxy_->setWorldTransform(pose);
     for (Collider* c : b->triggers_) {
       if (c->object_)
         c->object_->setWorldTransform(

@@ -21,9 +21,10 @@ class NearestHit : public btCollisionWorld::ClosestRayResultCallback {
       : ClosestRayResultCallback(from, to), triggers_(triggers) {}
   Collider* collider = nullptr;
 
+  // Among the triggers only the triggers themselves: proxies and twins repeat solids.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return triggers_ || object->hasContactResponse();
+    return !triggers_ || (proxy->m_collisionFilterGroup &
+                          (physics_detail::kStaticTrigger | physics_detail::kBodyTrigger));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
     // A compound reports the child it hit as the "triangle" index.
@@ -55,9 +56,12 @@ PhysicsWorld::~PhysicsWorld() {
     b->parts_.clear();
     b->triggers_.clear();
   }
-  for (Collider* c : colliders_) {
-    if (c->object_) bullet_->world.removeCollisionObject(c->object_.get());
+  for (ColliderEntry& entry : colliders_) {
+    Collider* c = entry.collider;
+    removeFrom(c->builtTrigger_ ? bullet_->triggers : bullet_->world, c->object_.get());
+    removeFrom(bullet_->triggers, c->twin_.get());
     c->object_.reset();
+    c->twin_.reset();
     c->body_ = nullptr;
     c->world_ = nullptr;
   }
@@ -69,7 +73,9 @@ void PhysicsWorld::add(Collider& c) {
   if (c.world_ == this) return;
   c.world_ = this;
   c.slot_ = colliders_.size();
-  colliders_.push_back(&c);
+  ColliderEntry entry;
+  entry.collider = &c;
+  colliders_.push_back(entry);
   c.attached_ = false;
   c.needsAttach_ = true;
   c.body_ = nullptr;
@@ -79,7 +85,10 @@ void PhysicsWorld::remove(Collider& c, bool notify) {
   if (c.world_ != this) return;
   contacts_->endPairsOf(c, notify);
   detach(c);
-  dropSlot(colliders_, c);
+  ColliderEntry& last = colliders_.back();
+  last.collider->slot_ = c.slot_;
+  colliders_[c.slot_] = last;
+  colliders_.pop_back();
   c.world_ = nullptr;
   if (notify) contacts_->sendExits();
 }
@@ -113,7 +122,7 @@ void PhysicsWorld::remove(Rigidbody& b, bool notify) {
 void PhysicsWorld::markSubtree(Transform& root) {
   // A new body may claim colliders that were static or belonged to a body further up.
   for (Collider* c : root.gameObject().getComponentsInChildren<Collider>(true)) {
-    if (c->world_ == this) c->needsAttach_ = true;
+    if (c->world_ == this) requestAttach(*c);
   }
 }
 
@@ -126,15 +135,16 @@ void PhysicsWorld::fixedStep(double seconds) {
   }
   stepping_ = true;
   syncTransforms();
-  if (lastPassCurrent_) bullet_->world.reuseLastPass();
   const int substeps = std::max(1, static_cast<int>(std::lround(seconds / kSubstep)));
   const btScalar substep = static_cast<btScalar>(seconds / substeps);
   bullet_->world.advance(substep, substeps);
   writeBack();
-  placeBodyTriggers();
-  bullet_->world.fullPass();
-  lastPassCurrent_ = true;
-  contacts_->dispatch(bullet_->dispatcher);
+  // With no trigger anywhere there is nothing to overlap.
+  if (triggerCount_ > 0) {
+    placeTriggerWorld();
+    bullet_->triggerPass();
+  }
+  contacts_->dispatch(bullet_->dispatcher, bullet_->triggerDispatcher);
   stepping_ = false;
 }
 
@@ -185,13 +195,20 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance,
   maxDistance = std::min(maxDistance, kMaxRayLength);
   const btVector3 from = toBullet(origin);
   const btVector3 to = toBullet(origin + direction / length * maxDistance);
-  NearestHit result(from, to, hitTriggers);
-  bullet_->world.rayTest(from, to, result);
-  if (!result.hasHit() || !result.collider) return false;
-  hit.point = fromBullet(result.m_hitPointWorld);
-  hit.normal = fromBullet(result.m_hitNormalWorld).normalized();
-  hit.distance = result.m_closestHitFraction * maxDistance;
-  hit.collider = result.collider;
+  NearestHit solid(from, to, false);
+  bullet_->world.rayTest(from, to, solid);
+  const NearestHit* best = solid.collider ? &solid : nullptr;
+  NearestHit trigger(from, to, true);
+  if (hitTriggers) {
+    bullet_->triggers.rayTest(from, to, trigger);
+    if (trigger.collider && (!best || trigger.m_closestHitFraction < best->m_closestHitFraction))
+      best = &trigger;
+  }
+  if (!best) return false;
+  hit.point = fromBullet(best->m_hitPointWorld);
+  hit.normal = fromBullet(best->m_hitNormalWorld).normalized();
+  hit.distance = best->m_closestHitFraction * maxDistance;
+  hit.collider = best->collider;
   return true;
 }
 

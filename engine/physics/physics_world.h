@@ -3,10 +3,11 @@
 //
 // Each fixed step: pending changes are applied (bodies and colliders added or removed, moved
 // transforms, kinematic switches and targets, field changes); Bullet advances by the step in two
-// substeps of 1/120 s; dynamic bodies' poses are written to their transforms; then one collision
-// pass at the final poses feeds the contact hooks, in this order: trigger exits, then enters
-// (trigger and collision) of new pairs, then trigger stays of every overlapping pair. A hook
-// that changes a body, or adds or removes one, takes effect before the next step.
+// substeps of 1/120 s; dynamic bodies' poses are written to their transforms; then one overlap
+// pass over the triggers at the final poses and the touching pairs of the last substep feed the
+// contact hooks, in this order: trigger exits, then enters (trigger and collision) of new pairs,
+// then trigger stays of every overlapping pair. A hook that changes a body, or adds or removes
+// one, takes effect before the next step.
 //
 // Disabling or deactivating a collider or body ends its trigger pairs with an exit at once, from
 // inside that call. Once destroy() has been called an object gets no further contact hooks; its
@@ -14,6 +15,9 @@
 // only the other side hears the exit: the components of a destroyed or inactive object get none.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +26,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/engine.h"
 
+class btCollisionObject;
+class btCollisionWorld;
 class btDiscreteDynamicsWorld;
 class btDynamicsWorld;
 
@@ -91,6 +97,27 @@ class PhysicsWorld : public EngineSystem {
     int id;
     std::function<void(float)> call;
   };
+  // A registered collider and, once it is static and placed, what its unmoved check compares:
+  // the local poses up its chain of transforms and its base fields. Kept apart from the
+  // collider so the scan over thousands of static zones reads little memory.
+  template <class T>
+  static bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
+  struct ChainLink {
+    const Transform* transform;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
+  struct ColliderEntry {
+    Collider* collider;
+    bool watched = false;
+    bool trigger = false;
+    std::uint8_t chainLength = 0;
+    Vector3 center;
+    std::array<ChainLink, 4> links;
+  };
 
   void add(Collider& collider);
   void remove(Collider& collider, bool notify);
@@ -107,9 +134,13 @@ class PhysicsWorld : public EngineSystem {
 
   // Applying changes (physics_sync.cpp).
   void syncCollider(Collider& collider);
+  void resyncCollider(Collider& collider);
   void attach(Collider& collider, Rigidbody* body);
   void detach(Collider& collider);
   Rigidbody* findBody(const Collider& collider) const;
+  void requestAttach(Collider& collider);
+  static bool unmoved(const ColliderEntry& entry);
+  void watch(Collider& collider);
   bool buildShape(Collider& collider, Vector3 scale);
   void placeStatic(Collider& collider);
   void syncBody(Rigidbody& body);
@@ -118,18 +149,18 @@ class PhysicsWorld : public EngineSystem {
   void placeBody(Rigidbody& body, Vector3 position, Quaternion rotation, bool teleport);
   void takeOutOfWorld(Rigidbody& body);
   void writeBack();
-  void placeBodyTriggers();
+  void placeTriggerWorld();
+  void removeFrom(btCollisionWorld& world, btCollisionObject* object);
   static void substepHook(btDynamicsWorld* world, float seconds);
 
   std::unique_ptr<physics_detail::BulletWorld> bullet_;
   std::unique_ptr<ContactTracker> contacts_;
-  std::vector<Collider*> colliders_;
+  std::vector<ColliderEntry> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::vector<SubstepCallback> substepCallbacks_;
   int nextCallbackId_ = 1;
   int nextSerial_ = 1;
-  // The last full pass still matches every pose, so the step's first pass can reuse it.
-  bool lastPassCurrent_ = false;
+  int triggerCount_ = 0;  // trigger colliders placed in the trigger world
   bool stepping_ = false;
   bool syncing_ = false;
   std::vector<Collider*> leaving_;

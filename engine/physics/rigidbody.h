@@ -11,6 +11,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 
+class btCollisionObject;
 class btCompoundShape;
 class btRigidBody;
 
@@ -93,9 +94,10 @@ class Rigidbody : public Component {
 
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;
-  PhysicsWorld* world_ = nullptr;    // while registered
-  std::vector<Collider*> parts_;     // solid colliders, in the body's shape
-  std::vector<Collider*> triggers_;  // trigger colliders, following the body
+  std::unique_ptr<btCollisionObject> proxy_;  // its shape among the triggers
+  PhysicsWorld* world_ = nullptr;             // while registered
+  std::vector<Collider*> parts_;              // solid colliders, in the body's shape
+  std::vector<Collider*> triggers_;           // trigger colliders, following the body
   std::size_t slot_ = 0;
   int serial_ = 0;
   bool inWorld_ = false;
