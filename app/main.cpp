@@ -22,16 +22,14 @@ using namespace curbside;
 
 namespace {
 
-// Content sits beside the build tree while developing, under share/ once installed.
+// An installed game reads the content installed beside it; a build-tree game reads the sources'.
 fs::path findContentDir(const char* argv0) {
-  fs::path built = CURBSIDE_BUILD_CONTENT_DIR;
-  if (!built.empty() && fs::exists(built / "build.json")) return built;
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0);
   fs::path installed = exe.parent_path().parent_path() / "share" / "curbside" / "content";
   if (fs::exists(installed / "build.json")) return installed;
-  return built;
+  return CURBSIDE_BUILD_CONTENT_DIR;
 }
 
 // Saves follow the XDG base directory rules.
