@@ -1,0 +1,362 @@
+// Scene collection, batching, the shadow map and the camera passes.
+#include "engine/render/gl/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/camera.h"
+#include "engine/render/gl/shaders.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/engine.h"
+
+namespace curbside::gl {
+namespace {
+
+constexpr int kFloatsPerInstance = 28;  // model matrix, then normal matrix columns as vec4
+constexpr GLsizei kInstanceStride = kFloatsPerInstance * sizeof(float);
+
+bool isTransparent(const Material& m) {
+  return m.color.a < 0.999f;
+}
+
+}  // namespace
+
+std::unique_ptr<SceneRenderer> SceneRenderer::create(GpuCache& cache, std::string& error) {
+  auto scene = Program::build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
+  if (!scene) return nullptr;
+  auto shadow = Program::build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
+  if (!shadow) return nullptr;
+  auto sky = Program::build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
+  if (!sky) return nullptr;
+  return std::unique_ptr<SceneRenderer>(
+      new SceneRenderer(cache, std::move(*scene), std::move(*shadow), std::move(*sky)));
+}
+
+SceneRenderer::SceneRenderer(GpuCache& cache, Program scene, Program shadow, Program sky)
+    : cache_(cache),
+      sceneProgram_(std::move(scene)),
+      shadowProgram_(std::move(shadow)),
+      skyProgram_(std::move(sky)) {
+  const Program& p = sceneProgram_;
+  u_ = {p.uniform("uViewProjection"),
+        p.uniform("uLightViewProjection"),
+        p.uniform("uUvTransform"),
+        p.uniform("uTexture"),
+        p.uniform("uShadowMap"),
+        p.uniform("uColor"),
+        p.uniform("uLit"),
+        p.uniform("uShadows"),
+        p.uniform("uLightDirection"),
+        p.uniform("uLightColor"),
+        p.uniform("uAmbient"),
+        p.uniform("uCameraPosition"),
+        p.uniform("uFog"),
+        p.uniform("uShadowTexel")};
+  p.use();
+  glUniform1i(u_.texture, 0);
+  glUniform1i(u_.shadowMap, 1);
+  shadowMatrixUniform_ = shadowProgram_.uniform("uLightViewProjection");
+  skyInverse_ = skyProgram_.uniform("uInverseViewProjection");
+  skyColor_ = skyProgram_.uniform("uSky");
+  skyHorizon_ = skyProgram_.uniform("uHorizon");
+  instanceBuffer_ = makeBuffer();
+  emptyVao_ = makeVertexArray();
+  shadowFramebuffer_ = makeFramebuffer();
+}
+
+void SceneRenderer::render(Engine& engine, int width, int height) {
+  stats_ = {};
+  collect(engine);
+  std::vector<Camera*> cameras = Camera::allCameras();
+  stats_.cameras = static_cast<int>(cameras.size());
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+
+  const Camera* viewer = Camera::main();
+  if (!viewer && !cameras.empty()) viewer = cameras.front();
+  shadowsOn_ = false;
+  if (mainLight_ && mainLight_->shadows != LightShadows::none && viewer)
+    renderShadowMap(viewer, width, height);
+
+  glViewport(0, 0, width, height);
+  if (cameras.empty()) {
+    // Nothing looks at the scene: the screen shows the horizon colour, as between levels.
+    glClearColor(environment_.horizonColor.r, environment_.horizonColor.g,
+                 environment_.horizonColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  for (const Camera* camera : cameras) drawCamera(*camera, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glFrontFace(GL_CW);
+}
+
+void SceneRenderer::collect(Engine& engine) {
+  items_.clear();
+  mainLight_ = nullptr;
+  environment_ = {};
+  bool settingsFound = false, casterFound = false;
+  engine.world().forEachObject(
+      [&](GameObject& object) {
+        for (const auto& c : object.components()) {
+          if (auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
+            if (r->isActiveAndEnabled()) addRenderer(*r);
+          } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
+            // The shadow caster wins; without one the first directional light still lights.
+            if (!light->isActiveAndEnabled() || light->type != LightType::directional ||
+                casterFound)
+              continue;
+            if (light->shadows != LightShadows::none) {
+              mainLight_ = light;
+              casterFound = true;
+            } else if (!mainLight_) {
+              mainLight_ = light;
+            }
+          } else if (auto* settings = dynamic_cast<const RenderSettings*>(c.get())) {
+            if (!settingsFound && settings->isActiveAndEnabled()) {
+              environment_ = *settings;
+              settingsFound = true;
+            }
+          }
+        }
+        return true;
+      },
+      false);
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.casts) <
+           std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.casts);
+  });
+  stats_.renderers = static_cast<int>(items_.size());
+}
+
+void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
+  const Mesh* mesh = renderer.mesh.get();
+  const Material* material = renderer.drawnMaterial();
+  if (!mesh || !material) return;
+  GpuMesh* gpu = cache_.mesh(*mesh);
+  if (!gpu) return;
+  Item item;
+  item.material = material;
+  item.mesh = gpu;
+  item.model = worldMatrix(renderer.transform(), poseOverride);
+  glm::mat3 linear(item.model);
+  item.mirrored = glm::determinant(linear) < 0;
+  float scale = std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+  const Bounds& b = mesh->bounds;
+  item.center = glm::vec3(item.model * glm::vec4(b.center.x, b.center.y, b.center.z, 1));
+  item.radius = b.extents.magnitude() * scale;
+  item.transparent = isTransparent(*material);
+  item.casts = renderer.castShadows;
+  item.receives = renderer.receiveShadows;
+  items_.push_back(item);
+}
+
+void SceneRenderer::prepare(const Frustum& frustum, bool shadowPass) {
+  instances_.clear();
+  batches_.clear();
+  for (const Item& item : items_) {
+    if (shadowPass && (!item.casts || item.transparent)) continue;
+    if (!frustum.intersectsSphere(item.center, item.radius)) continue;
+    std::size_t index = instances_.size() / kFloatsPerInstance;
+    Batch* last = batches_.empty() ? nullptr : &batches_.back();
+    bool sameMaterial = last && (shadowPass || last->material == item.material);
+    if (!(sameMaterial && last->mesh == item.mesh && last->mirrored == item.mirrored))
+      batches_.push_back({item.material, item.mesh, index, 0, item.transparent, item.mirrored});
+    ++batches_.back().count;
+    const float* m = glm::value_ptr(item.model);
+    instances_.insert(instances_.end(), m, m + 16);
+    glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+    for (int column = 0; column < 3; ++column) {
+      instances_.insert(instances_.end(), {normal[column].x, normal[column].y, normal[column].z,
+                                           column == 0 && item.receives ? 1.0f : 0.0f});
+    }
+  }
+}
+
+void SceneRenderer::upload() {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+  auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(float));
+  // A fresh store each pass, so the driver never waits for draws still reading the last one.
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
+}
+
+void SceneRenderer::bindInstances(const Batch& batch) {
+  glBindVertexArray(batch.mesh->vao.get());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+  std::size_t base = batch.first * kInstanceStride;
+  for (GLuint i = 0; i < 7; ++i) {
+    glVertexAttribPointer(kModel0 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
+  }
+  glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
+}
+
+void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height) {
+  GLint previous = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+  int size = std::clamp(shadowMapSize, 256, 8192);
+  if (shadowTextureSize_ != size) {
+    shadowTexture_ = makeTexture();
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_.get(),
+                           0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowTextureSize_ = size;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
+
+  const Rect& vp = viewer->viewport;
+  float aspect = std::max(1.0f, vp.width * width) / std::max(1.0f, vp.height * height);
+  CameraView view = cameraView(*viewer, aspect, poseOverride);
+  glm::mat4 world = worldMatrix(mainLight_->transform(), poseOverride);
+  glm::vec3 f = glm::normalize(glm::vec3(world[2])), u = glm::normalize(glm::vec3(world[1]));
+  Quaternion rotation = Quaternion::lookRotation({f.x, f.y, f.z}, {u.x, u.y, u.z});
+  lightViewProjection_ =
+      directionalShadowMatrix(rotation, view, viewer->fieldOfView, aspect, shadowDistance, size);
+
+  glViewport(0, 0, size, size);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Slope-scaled offset keeps lit faces from shadowing themselves.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glDisable(GL_CULL_FACE);
+  prepare(Frustum::of(lightViewProjection_), true);
+  upload();
+  shadowProgram_.use();
+  glUniformMatrix4fv(shadowMatrixUniform_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  for (const Batch& batch : batches_) {
+    bindInstances(batch);
+    glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            batch.count);
+    ++stats_.shadowDrawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  shadowsOn_ = true;
+}
+
+void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
+  const Rect& r = camera.viewport;
+  int x0 = std::clamp(static_cast<int>(std::lround(r.x * width)), 0, width);
+  int y0 = std::clamp(static_cast<int>(std::lround(r.y * height)), 0, height);
+  int x1 = std::clamp(static_cast<int>(std::lround((r.x + r.width) * width)), 0, width);
+  int y1 = std::clamp(static_cast<int>(std::lround((r.y + r.height) * height)), 0, height);
+  if (x1 <= x0 || y1 <= y0) return;
+  glViewport(x0, y0, x1 - x0, y1 - y0);
+  glScissor(x0, y0, x1 - x0, y1 - y0);
+  float aspect = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
+  CameraView view = cameraView(camera, aspect, poseOverride);
+
+  glDepthMask(GL_TRUE);
+  switch (camera.clearFlags) {
+    case CameraClear::sky:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      drawSky(view);
+      break;
+    case CameraClear::solidColor: {
+      const Color& c = camera.backgroundColor;
+      glClearColor(c.r, c.g, c.b, c.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClear::depthOnly:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+  }
+
+  prepare(Frustum::of(view.viewProjection), false);
+  upload();
+  sceneProgram_.use();
+  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+  glUniformMatrix4fv(u_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  glUniform1i(u_.shadows, shadowsOn_ ? 1 : 0);
+  glUniform1f(u_.shadowTexel, 1.0f / static_cast<float>(std::max(shadowTextureSize_, 1)));
+  Vector3 direction = Vector3::down(), light = Vector3::zero();
+  if (mainLight_) {
+    direction = mainLight_->transform().forward().normalized();
+    float k = mainLight_->intensity;
+    light = {mainLight_->color.r * k, mainLight_->color.g * k, mainLight_->color.b * k};
+  }
+  glUniform3f(u_.lightDirection, direction.x, direction.y, direction.z);
+  glUniform3f(u_.lightColor, light.x, light.y, light.z);
+  const Color& a = environment_.ambientColor;
+  glUniform3f(u_.ambient, a.r, a.g, a.b);
+  glUniform3f(u_.cameraPosition, view.position.x, view.position.y, view.position.z);
+  const Color& fog = environment_.fogColor;
+  glUniform4f(u_.fog, fog.r, fog.g, fog.b, environment_.fog ? environment_.fogDensity : 0.0f);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTexture_.get() : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  drawBatches(view, false);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawBatches(view, true);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void SceneRenderer::drawSky(const CameraView& view) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  skyProgram_.use();
+  // Directions only: the sky sits at infinity, so the camera's position does not matter.
+  glm::mat4 rotationOnly = view.view;
+  rotationOnly[3] = glm::vec4(0, 0, 0, 1);
+  glm::mat4 inverse = glm::inverse(view.projection * rotationOnly);
+  glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
+  const Color &sky = environment_.skyColor, &horizon = environment_.horizonColor;
+  glUniform3f(skyColor_, sky.r, sky.g, sky.b);
+  glUniform3f(skyHorizon_, horizon.r, horizon.g, horizon.b);
+  glBindVertexArray(emptyVao_.get());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
+  const Material* bound = nullptr;
+  for (const Batch& batch : batches_) {
+    if (batch.transparent != transparent) continue;
+    if (batch.material != bound) {
+      const Material& m = *batch.material;
+      bound = &m;
+      glUniform4f(u_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+      glUniform1i(u_.lit, m.shader == ShaderKind::lit ? 1 : 0);
+      glUniform4f(u_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                  m.mainTextureOffset.y);
+      glBindTexture(GL_TEXTURE_2D, cache_.texture(m.mainTexture.get()));
+      ++stats_.materialChanges;
+    }
+    bindInstances(batch);
+    glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            batch.count);
+    ++stats_.drawCalls;
+    stats_.instances += batch.count;
+  }
+}
+
+}  // namespace curbside::gl

@@ -1,0 +1,104 @@
+// SceneRenderer: the 3D part of a frame. Collects the active mesh renderers, sorts them by
+// material and mesh so each pair is one instanced draw, renders the shadow map of the one
+// directional light, then draws every active camera in depth order into its viewport.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/render/gl/gl_math.h"
+#include "engine/render/gl/gl_program.h"
+#include "engine/render/gl/gpu_cache.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+
+namespace curbside {
+
+class Engine;
+class Camera;
+class MeshRenderer;
+
+namespace gl {
+
+struct SceneStats {
+  int cameras = 0;
+  int renderers = 0;  // active mesh renderers with something to draw
+  int drawCalls = 0;  // camera passes, instanced draws
+  int instances = 0;  // camera passes, instances drawn after culling
+  int shadowDrawCalls = 0;
+  int materialChanges = 0;
+};
+
+class SceneRenderer {
+ public:
+  static std::unique_ptr<SceneRenderer> create(GpuCache& cache, std::string& error);
+
+  int shadowMapSize = 2048;
+  float shadowDistance = 60.0f;  // along the main camera's view
+  PoseOverride poseOverride;
+
+  // Draws into the bound framebuffer, which is width x height pixels.
+  void render(Engine& engine, int width, int height);
+  const SceneStats& stats() const { return stats_; }
+
+ private:
+  struct Item {
+    const Material* material = nullptr;
+    GpuMesh* mesh = nullptr;
+    glm::mat4 model{1.0f};
+    glm::vec3 center{0.0f};
+    float radius = 0;
+    bool transparent = false, mirrored = false, casts = true, receives = true;
+  };
+  struct Batch {
+    const Material* material = nullptr;
+    GpuMesh* mesh = nullptr;
+    std::size_t first = 0;  // instance index in the uploaded data
+    GLsizei count = 0;
+    bool transparent = false, mirrored = false;
+  };
+  struct Uniforms {
+    GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit, shadows,
+        lightDirection, lightColor, ambient, cameraPosition, fog, shadowTexel;
+  };
+
+  SceneRenderer(GpuCache& cache, Program scene, Program shadow, Program sky);
+  void collect(Engine& engine);
+  void addRenderer(const MeshRenderer& renderer);
+  // Fills instances_ and batches_ with the items the frustum keeps; shadowPass keeps casters.
+  void prepare(const Frustum& frustum, bool shadowPass);
+  void upload();
+  void bindInstances(const Batch& batch);
+  void renderShadowMap(const Camera* viewer, int width, int height);
+  void drawCamera(const Camera& camera, int width, int height);
+  void drawSky(const CameraView& view);
+  void drawBatches(const CameraView& view, bool transparent);
+
+  GpuCache& cache_;
+  Program sceneProgram_, shadowProgram_, skyProgram_;
+  Uniforms u_{};
+  GLint shadowMatrixUniform_ = -1, skyInverse_ = -1, skyColor_ = -1, skyHorizon_ = -1;
+  Buffer instanceBuffer_;
+  VertexArray emptyVao_;
+  Framebuffer shadowFramebuffer_;
+  TextureName shadowTexture_;
+  int shadowTextureSize_ = 0;
+
+  // This frame's scene, found in one walk over the active objects.
+  std::vector<Item> items_;
+  const Light* mainLight_ = nullptr;
+  bool shadowsOn_ = false;
+  glm::mat4 lightViewProjection_{1.0f};
+  RenderEnvironment environment_;
+
+  std::vector<float> instances_;
+  std::vector<Batch> batches_;
+  SceneStats stats_;
+};
+
+}  // namespace gl
+}  // namespace curbside

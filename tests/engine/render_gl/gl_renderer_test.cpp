@@ -1,0 +1,100 @@
+// The renderer on Mesa's software rasteriser under a private Xvfb: known pixels of a small
+// scene, batching, uploads and the UI on top.
+#include "engine/render/gl/gl_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/render_gl/scene_fixture.h"
+
+namespace curbside::testing {
+namespace {
+
+TEST_F(RenderTest, RedBoxIsRedAndLitFacesAreBrighterThanShadedOnes) {
+  Camera& camera = world->standardScene();
+  RgbaImage image = world->draw();
+  keep(image, "standard");
+
+  Color middle = RenderWorld::at(image, camera, {0, 0.5f, -0.5f});
+  EXPECT_GT(middle.r, 0.5f) << middle;
+  EXPECT_LT(middle.g, 0.25f) << middle;
+  EXPECT_LT(middle.b, 0.25f) << middle;
+
+  // The front faces the sun, the right side faces away from it.
+  Color front = RenderWorld::at(image, camera, {0, 0.5f, -0.5f});
+  Color right = RenderWorld::at(image, camera, {0.5f, 0.5f, 0});
+  EXPECT_GT(front.r, right.r + 0.2f) << front << " vs " << right;
+
+  // The box's shadow on the ground, against open ground the same distance away.
+  Vector3 shadow = Vector3(0, 1, 0) + kSunTravel * (1.0f / -kSunTravel.y) * 0.8f;
+  shadow.y = 0;
+  Color shaded = RenderWorld::at(image, camera, shadow);
+  Color open = RenderWorld::at(image, camera, {-shadow.x - 1.0f, 0, shadow.z});
+  EXPECT_LT(RenderWorld::brightness(shaded) + 0.15f, RenderWorld::brightness(open))
+      << shaded << " vs " << open;
+}
+
+TEST_F(RenderTest, EachMaterialAndMeshPairIsOneDrawAndUploadsHappenOncePerRevision) {
+  world->camera({0, 20, -30}, {0, 0, 0});
+  world->sun(kSunTravel);
+  auto texture = Texture::checker(8, 2, Color::white(), Color::black());
+  texture->name = "Checker";
+  world->engine.assets().add(texture);
+  std::shared_ptr<Material> materials[4];
+  for (int i = 0; i < 4; ++i)
+    materials[i] = world->material("M" + std::to_string(i), Color::white());
+  materials[0]->mainTexture = Ref<Texture>(texture.get());
+  for (int i = 0; i < 200; ++i)
+    world->box("B" + std::to_string(i),
+               {static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20)},
+               Vector3::one() * 0.5f, *materials[i % 4]);
+  world->draw();
+  RenderStats first = world->renderer->stats();
+  EXPECT_EQ(first.scene.renderers, 200);
+  EXPECT_EQ(first.scene.drawCalls, 4);
+  EXPECT_EQ(first.scene.instances, 200);
+  EXPECT_EQ(first.scene.shadowDrawCalls, 1) << "the shadow pass needs only the mesh";
+
+  world->draw();
+  texture->setPixel(0, 0, Color::red());
+  world->draw();
+  RenderStats later = world->renderer->stats();
+  EXPECT_EQ(later.meshUploads, first.meshUploads);
+  EXPECT_EQ(later.textureUploads, first.textureUploads + 1);
+
+  // A renderer that gets its own material copy draws apart from the rest.
+  world->engine.world().find("B0")->getComponent<MeshRenderer>()->material().color = Color::red();
+  world->draw();
+  EXPECT_EQ(world->renderer->stats().scene.drawCalls, 5);
+}
+
+TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
+  world->standardScene().viewport = Rect(0, 0, 0.5f, 1);
+  Camera& overlay = world->camera({0, 3, -5}, {0, 0, 0});
+  overlay.depth = 1;
+  overlay.viewport = Rect(0.5f, 0, 0.5f, 1);
+  overlay.clearFlags = CameraClear::solidColor;
+  overlay.backgroundColor = Color::blue();
+  overlay.farClipPlane = 1;  // sees nothing but its background
+  RgbaImage image = world->draw();
+  keep(image, "viewports");
+  EXPECT_EQ(image.pixel(kWidth * 3 / 4, 10), Color::blue());
+  EXPECT_GT(image.pixel(kWidth / 4, 5).b, 0.6f) << "sky in the left half";
+  EXPECT_NE(image.pixel(kWidth / 4, 5), Color::blue());
+}
+
+TEST_F(RenderTest, FogTurnsDistantGroundToTheFogColour) {
+  Camera& camera = world->standardScene();
+  RenderSettings& settings = GameObject::create("Settings").addComponent<RenderSettings>();
+  settings.fog = true;
+  settings.fogColor = Color(0.0f, 1.0f, 0.0f);
+  settings.fogDensity = 0.08f;
+  RgbaImage image = world->draw();
+  Color near = RenderWorld::at(image, camera, {0, 0.5f, -0.5f});
+  Color far = RenderWorld::at(image, camera, {-8, 0, 9});
+  EXPECT_GT(far.g, 0.8f) << far;
+  EXPECT_LT(far.r, 0.3f) << far;
+  EXPECT_GT(near.r, near.g) << near;
+}
+
+}  // namespace
+}  // namespace curbside::testing
