@@ -128,6 +128,34 @@ void PhysicsWorld::markSubtree(Transform& root) {
 
 // ---- stepping ----
 
+void PhysicsWorld::syncTransforms() {
+  if (syncing_) return;
+  syncing_ = true;
+  // Bodies being destroyed go first, so their colliders find their new owner in this pass.
+  for (std::size_t i = 0; i < bodies_.size();) {
+    Rigidbody& b = *bodies_[i];
+    if (b.isDestroying()) {
+      remove(b, true);
+      i = 0;  // exits may have run hooks that changed the list
+      continue;
+    }
+    ++i;
+  }
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    // Most colliders are static zones nothing has touched: a few compares each.
+    if (colliders_[i].watched && unmoved(colliders_[i])) continue;
+    syncCollider(*colliders_[i].collider);
+  }
+  std::vector<Collider*> leaving;
+  leaving.swap(leaving_);
+  for (Collider* c : leaving) {
+    if (c->world_ == this) remove(*c, true);
+  }
+  for (std::size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
+  syncing_ = false;
+  contacts_->sendExits();
+}
+
 void PhysicsWorld::fixedStep(double seconds) {
   if (stepping_) {
     Log::error("a physics step was asked for from inside a physics step; ignored");

@@ -127,6 +127,30 @@ TEST_F(Contacts, HooksReachBothObjectsAndTheBodyOfAChildColliderOnce) {
   EXPECT_EQ(bumper.getComponent<BoxCollider>()->attachedRigidbody(), car.getComponent<Rigidbody>());
 }
 
+TEST_F(Contacts, ATriggerABodyCarriesMeetsStaticWallsAndZones) {
+  // The car runs along x; its sensor, a trigger on a child, runs beside it at z = 1 and meets
+  // only what stands in its own lane. The car's box is never paired with its own sensor.
+  GameObject& car = object("Car", {0, 0, 0});
+  box(car, {0.5f, 0.5f, 0.5f});
+  mover(car, {4, 0, 0});
+  box(object("Sensor", {0, 0, 1}, &car.transform()), {0.5f, 0.5f, 0.5f}, true);
+  probe(car, "car");
+  GameObject& wall = object("Wall", {3, 0, 1});
+  box(wall, {0.5f, 0.5f, 0.5f});
+  probe(wall, "wall");
+  zone("Lane", {5, 0, 1}, {0.5f, 0.5f, 0.5f});
+  probe(zone("Gate", {6, 0, 0}), "gate");
+  steps(120);
+  std::sort(journal->begin(), journal->end());
+  journal->erase(std::unique(journal->begin(), journal->end()), journal->end());
+  EXPECT_THAT(*journal,
+              ElementsAre("car.enter:Gate", "car.enter:Lane", "car.enter:Wall", "car.exit:Gate",
+                          "car.exit:Lane", "car.exit:Wall", "car.stay:Gate", "car.stay:Lane",
+                          "car.stay:Wall", "gate.enter:Car", "gate.exit:Car", "gate.stay:Car",
+                          "wall.enter:Sensor", "wall.exit:Sensor", "wall.stay:Sensor"));
+  EXPECT_EQ(countOf(*journal, "car.enter:Wall"), 1);
+}
+
 TEST_F(Contacts, LeavingTheSimulationInsideATriggerSendsExit) {
   // Each way out ends the overlap; a component on an inactive or destroyed object hears nothing.
   enum class Way { deactivateThing, disableCollider, deactivateZone, destroyThing, removeBody };

@@ -1,6 +1,7 @@
 // Stepping, time scale, transforms that move colliders and bodies, ray casts, substep callbacks.
 #include "engine/physics/physics_world.h"
 
+#include <btBulletDynamicsCommon.h>
 #include <gmock/gmock.h>
 
 #include "physics_fixture.h"
@@ -126,6 +127,36 @@ TEST_F(Stepping, SubstepCallbacksRunBeforeEachOfTheTwoSubsteps) {
   physics.removeSubstepCallback(id);
   steps(1);
   EXPECT_EQ(substeps.size(), 6u);
+}
+
+TEST_F(Stepping, StaysFollowTheFixedStepNotTheFrame) {
+  probe(zone("Zone", {0, 0, 0}), "zone");
+  GameObject& thing = object("Thing", {0, 0, 0});
+  box(thing, {0.5f, 0.5f, 0.5f});
+  mover(thing, {});
+  engine.frame(1.0 / 30.0);
+  EXPECT_EQ(countOf(*journal, "zone.stay:Thing"), 2);
+  engine.frame(1.0 / 120.0);
+  EXPECT_EQ(countOf(*journal, "zone.stay:Thing"), 2) << "half a step owed, none run";
+  engine.frame(1.0 / 120.0);
+  EXPECT_EQ(countOf(*journal, "zone.stay:Thing"), 3);
+}
+
+TEST_F(Stepping, VehicleCodeDrivesTheBulletBodyFromInsideEachSubstep) {
+  GameObject& car = object("Car", {0, 0, 0});
+  box(car, {1, 0.5f, 2});
+  Rigidbody& body = mover(car, {});
+  body.mass = 4;
+  btRigidBody* chassis = body.bulletBody();
+  ASSERT_NE(chassis, nullptr) << "built on asking, before the first step";
+  EXPECT_EQ(chassis->getBroadphaseHandle() != nullptr, true) << "and in the dynamics world";
+  EXPECT_EQ(physics.dynamicsWorld().getNumCollisionObjects(), 1);
+  // 8 N along z as an impulse per substep: 2 m/s after one second.
+  physics.addSubstepCallback(
+      [&](float seconds) { chassis->applyCentralImpulse(btVector3(0, 0, 8 * seconds)); });
+  steps(60);
+  EXPECT_NEAR(body.velocity().z, 2.0f, 1e-4f);
+  EXPECT_NEAR(car.transform().position().z, 1.0f, 0.02f);
 }
 
 TEST_F(Stepping, InstallingLateTakesInObjectsThatAlreadyExist) {

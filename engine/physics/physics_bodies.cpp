@@ -1,0 +1,249 @@
+// Carrying rigid bodies into Bullet before a step (build, fields, moves) and their poses back
+// to the transforms after it.
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/bullet_world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/sync_helpers.h"
+
+namespace curbside {
+
+using namespace physics_detail;
+
+namespace {
+
+float dampingOf(float drag) {
+  return std::isfinite(drag) && drag > 0 ? 1.0f - std::exp(-drag) : 0.0f;
+}
+
+}  // namespace
+
+void PhysicsWorld::syncBody(Rigidbody& b) {
+  if (!same(b.mass, b.builtMass_) || b.isKinematic != b.builtKinematic_ ||
+      !same(b.centerOfMass, b.builtCenterOfMass_))
+    b.needsBuild_ = true;
+  if (b.needsBuild_) {
+    buildBody(b);
+    if (b.needsBuild_) return;
+  } else {
+    applyBodyFields(b);
+  }
+  Transform& t = b.transform();
+  Vector3 position = t.position();
+  Quaternion rotation = t.rotation();
+  // Game code moved the object: the body jumps there, keeping its velocity.
+  if (position != b.seenPosition_ || rotation != b.seenRotation_)
+    placeBody(b, position, rotation, true);
+  b.previousPosition_ = b.seenPosition_;
+  b.previousRotation_ = b.seenRotation_;
+  if (!b.targetPosition_ && !b.targetRotation_) return;
+  Vector3 targetPosition = b.targetPosition_.value_or(b.seenPosition_);
+  Quaternion targetRotation = b.targetRotation_.value_or(b.seenRotation_);
+  if (b.builtKinematic_) {
+    // Moved through the step, so what it meets is pushed; written back after it.
+    placeBody(b, targetPosition, targetRotation, false);
+    return;
+  }
+  b.targetPosition_.reset();
+  b.targetRotation_.reset();
+  t.setPositionAndRotation(targetPosition, targetRotation);
+  placeBody(b, t.position(), t.rotation(), true);
+  b.previousPosition_ = b.seenPosition_;
+  b.previousRotation_ = b.seenRotation_;
+}
+
+void PhysicsWorld::buildBody(Rigidbody& b) {
+  takeOutOfWorld(b);
+  btRigidBody& rb = *b.body_;
+  Transform& t = b.transform();
+  const Vector3 position = t.position();
+  const Quaternion rotation = t.rotation();
+  if (!finite(position) || !finite(rotation)) {
+    if (!b.poseFailed_)
+      Log::error(where(b) + ": the object's pose is not finite; the body waits until it is");
+    b.poseFailed_ = true;
+    return;
+  }
+  b.poseFailed_ = false;
+  const bool kinematic = b.isKinematic;
+  float mass = b.mass;
+  Vector3 com = b.centerOfMass;
+  if (!kinematic && !(std::isfinite(mass) && mass > 0)) {
+    if (!b.massFailed_) Log::error(where(b) + ": mass must be positive and finite; 1 is used");
+    b.massFailed_ = true;
+    mass = 1;
+  } else {
+    b.massFailed_ = false;
+  }
+  if (!finite(com)) {
+    Log::error(where(b) + ": centerOfMass is not finite; the object's origin is used");
+    com = Vector3::zero();
+  }
+  b.builtMass_ = b.mass;
+  b.builtKinematic_ = kinematic;
+  b.builtCenterOfMass_ = b.centerOfMass;
+  b.comOffset_ = com;
+
+  // One solid collider right at the centre of mass needs no compound around it.
+  std::vector<Collider*> solid;
+  for (Collider* part : b.parts_)
+    if (part->shape_) solid.push_back(part);
+  rb.setCollisionShape(&bullet_->emptyShape);
+  b.compound_.reset();
+  btCollisionShape* shape = &bullet_->emptyShape;
+  if (solid.size() == 1 && solid[0]->partPosition_ == com &&
+      solid[0]->partRotation_ == Quaternion::identity()) {
+    shape = solid[0]->shape_.get();
+  } else if (!solid.empty()) {
+    b.compound_ = std::make_unique<btCompoundShape>(true, static_cast<int>(solid.size()));
+    for (Collider* part : solid) {
+      b.compound_->addChildShape(toBullet(part->partPosition_ - com, part->partRotation_),
+                                 part->shape_.get());
+    }
+    shape = b.compound_.get();
+  }
+  rb.setCollisionShape(shape);
+  rb.setUserPointer(solid.empty() ? nullptr : solid.front());
+  rb.setUserIndex2(b.serial_);
+
+  const btVector3 zero(0, 0, 0);
+  if (kinematic) {
+    rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    rb.setMassProps(0, zero);
+    rb.setLinearVelocity(zero);
+    rb.setAngularVelocity(zero);
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    btVector3 inertia = zero;
+    if (!solid.empty()) shape->calculateLocalInertia(mass, inertia);
+    rb.setMassProps(mass, inertia);
+    if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+    rb.activate(true);
+  }
+  rb.updateInertiaTensor();
+  const btTransform pose = comPose(position, rotation, com);
+  rb.setWorldTransform(pose);
+  rb.setInterpolationWorldTransform(pose);
+  b.seenPosition_ = position;
+  b.seenRotation_ = rotation;
+
+  const int group = solid.empty() ? 0 : kinematic ? kKinematicSolid : kDynamicSolid;
+  bullet_->world.addRigidBody(&rb, group, maskFor(group));
+  if (!solid.empty()) {
+    // The body among the triggers: its own shape, placed after every step.
+    if (!b.proxy_) b.proxy_ = std::make_unique<btCollisionObject>();
+    b.proxy_->setCollisionShape(shape);
+    b.proxy_->setUserPointer(solid.front());
+    b.proxy_->setUserIndex2(b.serial_);
+    b.proxy_->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    b.proxy_->setActivationState(DISABLE_DEACTIVATION);
+    b.proxy_->setWorldTransform(pose);
+    bullet_->triggers.addCollisionObject(b.proxy_.get(), kBodyProxy, maskFor(kBodyProxy));
+  }
+  b.inWorld_ = true;
+  b.needsBuild_ = false;
+  b.fieldsApplied_ = false;
+  applyBodyFields(b);
+}
+
+void PhysicsWorld::applyBodyFields(Rigidbody& b) {
+  btRigidBody& rb = *b.body_;
+  const bool all = !b.fieldsApplied_;
+  b.fieldsApplied_ = true;
+  if (all || !same(b.drag, b.appliedDrag_) || !same(b.angularDrag, b.appliedAngularDrag_)) {
+    rb.setDamping(dampingOf(b.drag), dampingOf(b.angularDrag));
+    b.appliedDrag_ = b.drag;
+    b.appliedAngularDrag_ = b.angularDrag;
+  }
+  const bool gravity = b.useGravity && !b.builtKinematic_;
+  if (all || gravity != b.appliedGravity_) {
+    if (gravity) {
+      rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      rb.setGravity(bullet_->world.getGravity());
+    } else {
+      rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      rb.setGravity(btVector3(0, 0, 0));
+    }
+    b.appliedGravity_ = gravity;
+  }
+  const std::uint8_t freeze =
+      (b.freezeRotationX ? 1 : 0) | (b.freezeRotationY ? 2 : 0) | (b.freezeRotationZ ? 4 : 0);
+  if (all || freeze != b.appliedFreeze_) {
+    rb.setAngularFactor(
+        btVector3(b.freezeRotationX ? 0 : 1, b.freezeRotationY ? 0 : 1, b.freezeRotationZ ? 0 : 1));
+    btVector3 spin = rb.getAngularVelocity() * rb.getAngularFactor();
+    rb.setAngularVelocity(spin);
+    b.appliedFreeze_ = freeze;
+  }
+}
+
+void PhysicsWorld::placeBody(Rigidbody& b, Vector3 position, Quaternion rotation, bool teleport) {
+  if (!finite(position) || !finite(rotation)) {
+    if (!b.poseFailed_)
+      Log::error(where(b) + ": the object's pose is not finite; the body stays where it was");
+    b.poseFailed_ = true;
+    return;
+  }
+  btRigidBody& rb = *b.body_;
+  const btTransform pose = comPose(position, rotation, b.comOffset_);
+  rb.setWorldTransform(pose);
+  if (teleport) {
+    rb.setInterpolationWorldTransform(pose);
+    b.seenPosition_ = position;
+    b.seenRotation_ = rotation;
+  }
+  rb.activate(true);
+  if (b.inWorld_) bullet_->world.updateSingleAabb(&rb);
+}
+
+void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {
+  if (!b.inWorld_) return;
+  bullet_->world.removeRigidBody(b.body_.get());
+  removeFrom(bullet_->triggers, b.proxy_.get());
+  b.inWorld_ = false;
+}
+
+// ---- after the step ----
+
+void PhysicsWorld::writeBack() {
+  for (Rigidbody* b : bodies_) {
+    if (!b->inWorld_) continue;
+    btRigidBody& rb = *b->body_;
+    Transform& t = b->transform();
+    if (b->builtKinematic_) {
+      if (!b->targetPosition_ && !b->targetRotation_) continue;
+      t.setPositionAndRotation(b->targetPosition_.value_or(b->seenPosition_),
+                               b->targetRotation_.value_or(b->seenRotation_));
+      b->targetPosition_.reset();
+      b->targetRotation_.reset();
+    } else {
+      if (!rb.isActive()) continue;
+      const btTransform& pose = rb.getWorldTransform();
+      const Quaternion rotation = fromBullet(pose.getRotation());
+      t.setPositionAndRotation(fromBullet(pose.getOrigin()) - rotation * b->comOffset_, rotation);
+    }
+    // What the transform reads back, so the next step can tell game code's moves from ours.
+    b->seenPosition_ = t.position();
+    b->seenRotation_ = t.rotation();
+  }
+}
+
+void PhysicsWorld::placeTriggerWorld() {
+  for (Rigidbody* b : bodies_) {
+    if (!b->inWorld_) continue;
+    const btTransform& pose = b->body_->getWorldTransform();
+    if (b->proxy_) b->proxy_->setWorldTransform(pose);
+    for (Collider* c : b->triggers_) {
+      if (c->object_)
+        c->object_->setWorldTransform(
+            partPose(pose, b->comOffset_, c->partPosition_, c->partRotation_));
+    }
+  }
+}
+
+}  // namespace curbside
