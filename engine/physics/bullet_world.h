@@ -85,8 +85,10 @@ struct BulletWorld {
   btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
 };
 
-// The collider a contact or ray hit on a collision object stands for: a compound's child by its
-// index, otherwise the object's own.
+// Every collision object's user pointer is the Collider it stands for (a rigid body's and its
+// proxy's: the body's first solid collider, or null), and so is every shape's, compound children
+// included. This reads the collider a contact or ray hit names: a compound's child by its index,
+// otherwise the object's own.
 Collider* colliderOf(const btCollisionObject* object, int childIndex);
 
 }  // namespace physics_detail

@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,11 @@ constexpr int kCubes = 20;
 constexpr float kSpeed = 2.0f;
 constexpr float kTurnAt = kColumns * 2.0f;  // the cubes run back and forth across the field
 constexpr double kStep = 1.0 / 60.0;
+
+// On a shared machine the fastest repetition is the steadiest figure to compare.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
 
 class CrossingCounter : public Behaviour {
  public:
@@ -120,7 +126,11 @@ void BM_PlainBulletStep(benchmark::State& state) {
     scene.world.stepSimulation(kStep, 2, kStep / 2);
   }
 }
-BENCHMARK(BM_PlainBulletStep)->ArgName("triggers")->Arg(1)->Arg(0);
+BENCHMARK(BM_PlainBulletStep)
+    ->ArgName("triggers")
+    ->Arg(1)
+    ->Arg(0)
+    ->ComputeStatistics("min", fastest);
 
 void BM_PhysicsWorldStep(benchmark::State& state) {
   registerPhysicsTypes();
@@ -134,7 +144,11 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
   state.counters["enters/s"] = static_cast<double>(scene.enters - enters) / steps * 60;
   state.counters["exits/s"] = static_cast<double>(scene.exits - exits) / steps * 60;
 }
-BENCHMARK(BM_PhysicsWorldStep)->ArgName("triggers")->Arg(1)->Arg(0);
+BENCHMARK(BM_PhysicsWorldStep)
+    ->ArgName("triggers")
+    ->Arg(1)
+    ->Arg(0)
+    ->ComputeStatistics("min", fastest);
 
 // The whole frame around the step, for scale: the frame loop's own walks add to it.
 void BM_EngineFrameWithField(benchmark::State& state) {
@@ -144,7 +158,7 @@ void BM_EngineFrameWithField(benchmark::State& state) {
     scene.engine.frame(kStep);
   }
 }
-BENCHMARK(BM_EngineFrameWithField);
+BENCHMARK(BM_EngineFrameWithField)->ComputeStatistics("min", fastest);
 
 // The check every step makes of 1,000 unmoved static zones and 20 bodies, without the step.
 void BM_SyncUnmovedZones(benchmark::State& state) {
@@ -152,7 +166,7 @@ void BM_SyncUnmovedZones(benchmark::State& state) {
   EngineScene scene(true);
   for (auto _ : state) scene.physics.syncTransforms();
 }
-BENCHMARK(BM_SyncUnmovedZones);
+BENCHMARK(BM_SyncUnmovedZones)->ComputeStatistics("min", fastest);
 
 }  // namespace
 }  // namespace curbside
