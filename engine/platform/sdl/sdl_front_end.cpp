@@ -1,0 +1,161 @@
+// Window, context, vsync, event routing and frame pacing.
+#include "engine/platform/sdl/sdl_front_end.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/ui_system.h"
+
+namespace curbside {
+
+std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOptions& options,
+                                               std::string& error) {
+  std::unique_ptr<SdlFrontEnd> f(new SdlFrontEnd(engine));
+  // SDL reads SDL_GAMECONTROLLERCONFIG itself when the controller part starts; nothing here
+  // sets mappings, so the user's win.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("no display available (") + SDL_GetError() +
+            "); run with --headless to play without a window";
+    SDL_Quit();
+    return nullptr;
+  }
+  f->sdlStarted_ = true;
+  // Without a screen SDL falls back to drivers that draw nowhere; a player would see nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  std::string_view name = driver ? driver : "";
+  if (!(asked && *asked) && (name == "offscreen" || name == "dummy" || name == "evdev")) {
+    error = "no display available (SDL found only its \"" + std::string(name) +
+            "\" video driver); run with --headless to play without a window";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::warning(std::string("game controllers are not available: ") + SDL_GetError());
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  f->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(options.width, 1), std::max(options.height, 1), flags);
+  if (!f->window_) {
+    error = std::string("the window cannot be opened: ") + SDL_GetError();
+    return nullptr;
+  }
+  f->context_ = SDL_GL_CreateContext(f->window_);
+  if (!f->context_) {
+    error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!options.vsync)
+    SDL_GL_SetSwapInterval(0);
+  else if (SDL_GL_SetSwapInterval(-1) == 0)
+    f->vsync_ = VsyncMode::adaptive;
+  else if (SDL_GL_SetSwapInterval(1) == 0)
+    f->vsync_ = VsyncMode::on;
+  f->maxFramesPerSecond_ = std::max(options.maxFramesPerSecond, 0);
+
+  f->renderer_ = GlRenderer::create(error);
+  if (!f->renderer_) {
+    error = "the renderer cannot start: " + error;
+    return nullptr;
+  }
+  f->renderer_->setRenderScale(options.renderScale);
+
+  Input& input = installInput(engine);
+  auto source = std::make_unique<SdlInput>(options.deadZone);
+  f->input_ = source.get();
+  input.setSource(std::move(source));
+  input.setMouseAsTouch(true);
+  f->refreshSize();
+  if (auto* ui = engine.system<UiSystem>()) ui->setTextMeasure(f->renderer_->textMeasure());
+  if (auto* app = engine.system<ApplicationService>()) {
+    SdlInput* pads = f->input_;
+    app->vibrationHandler = [pads] { pads->rumble(0.75f, 250); };
+  }
+  f->lastPresent_ = SDL_GetPerformanceCounter();
+  return f;
+}
+
+SdlFrontEnd::~SdlFrontEnd() {
+  // The engine outlives the window: take back everything that points into it.
+  if (auto* app = engine_.system<ApplicationService>()) app->vibrationHandler = nullptr;
+  if (auto* ui = engine_.system<UiSystem>()) ui->setTextMeasure({});
+  if (input_) {
+    Input& input = installInput(engine_);
+    input.setSource(std::make_unique<ScriptedInputSource>());
+    input.setMouseAsTouch(false);
+  }
+  renderer_.reset();  // its GL objects go while the context is current
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_Quit();
+}
+
+void SdlFrontEnd::refreshSize() {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(window_, &pixelWidth_, &pixelHeight_);
+  pixelWidth_ = std::max(pixelWidth_, 1);
+  pixelHeight_ = std::max(pixelHeight_, 1);
+  input_->setWindowSize(w, h, pixelWidth_, pixelHeight_);
+  installInput(engine_).setScreenSize(pixelWidth_, pixelHeight_);
+}
+
+void SdlFrontEnd::windowEvent(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) {
+    engine_.requestQuit();
+    return;
+  }
+  if (e.type != SDL_WINDOWEVENT) return;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      engine_.setPaused(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      engine_.setPaused(false);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      engine_.requestQuit();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      refreshSize();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlFrontEnd::pumpEvents() {
+  input_->pumpEvents([this](const SDL_Event& e) { windowEvent(e); });
+}
+
+void SdlFrontEnd::waitEvents(int milliseconds) {
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, milliseconds) && !input_->handle(e)) windowEvent(e);
+  pumpEvents();
+}
+
+void SdlFrontEnd::render() {
+  renderer_->render(engine_, pixelWidth_, pixelHeight_);
+}
+
+void SdlFrontEnd::present() {
+  SDL_GL_SwapWindow(window_);
+  if (maxFramesPerSecond_ > 0) {
+    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    double budget = 1.0 / maxFramesPerSecond_;
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastPresent_) / frequency;
+    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+  }
+  lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+}  // namespace curbside
