@@ -1,7 +1,8 @@
 // Routines: C++20 coroutines owned by a component and stepped by the frame loop.
 //   Routine blink() { while (true) { toggle(); co_await WaitSeconds(0.5f); } }
 // Waits run on scaled time unless they say otherwise; a routine may co_await another routine,
-// which runs to its end before the caller resumes.
+// which runs to its end before the caller resumes. Build with clang: GCC 12 destroys the
+// temporaries of a co_await expression twice when a suspended routine is destroyed.
 #pragma once
 
 #include <coroutine>

@@ -128,10 +128,10 @@ void LoadingManager::startLoading() {
 
 Routine LoadingManager::loadRoutine() {
   pending_ = SceneService::current().loadSceneAsync(LevelName);
-  if (!pending_) co_return;
-  pending_->allowSceneActivation = false;
-  std::shared_ptr<AsyncLoad> load = pending_;
-  co_await WaitUntil([load] { return load->isDone() || load->failed(); });
+  if (pending_) {
+    pending_->allowSceneActivation = false;
+    co_await WaitUntil([this] { return pending_->isDone() || pending_->failed(); });
+  }
 }
 
 void LoadingManager::update() {

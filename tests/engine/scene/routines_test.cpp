@@ -107,6 +107,27 @@ TEST_F(Routines, RoutinesEndOnDeactivationAndDestructionAndCanBeStopped) {
   EXPECT_EQ(record->size(), 5u) << "destroy drops routines at once";
 }
 
+// A routine ended while it waits must release what its wait holds exactly once.
+class Holder : public Behaviour {
+ public:
+  Routine waitOn(std::shared_ptr<int> shared) {
+    co_await WaitUntil([shared] { return *shared > 1; });
+  }
+};
+
+TEST_F(Routines, EndingAWaitingRoutineReleasesWhatItsWaitHoldsOnce) {
+  auto shared = std::make_shared<int>(0);
+  GameObject& object = GameObject::create("H");
+  Holder& h = object.addComponent<Holder>();
+  h.startRoutine(h.waitOn(shared));
+  engine.runFrames(2);
+  EXPECT_GT(shared.use_count(), 1);
+  object.setActive(false);
+  engine.world().destroy(object);
+  engine.runFrames(2);
+  EXPECT_EQ(shared.use_count(), 1);
+}
+
 TEST_F(Routines, AThrowingRoutineIsLoggedAndEnds) {
   Waiter& w = GameObject::create("Broken").addComponent<Waiter>();
   TypeRegistry::instance().add<Waiter>("Waiter");

@@ -88,7 +88,9 @@ TEST(PrefDatabase, ValuesSurviveReopenExactly) {
   const auto path = dir / "not yet made" / "curbside" / PrefDatabase::kFileName;
   {
     PrefDatabase db = PrefDatabase::open(path);
-    for (const auto& [key, value] : values) {
+    for (const auto& entry : values) {
+      const std::string& key = entry.first;
+      const auto& value = entry.second;
       std::visit(
           [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
