@@ -1,6 +1,7 @@
 // One place that lists each game subsystem's type registration.
 #include "game/register_game_types.h"
 
+#include "game/audio/audio_types.h"
 #include "game/menus/scene_flow.h"
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
@@ -13,6 +14,7 @@ void registerGameTypes() {
   registerServicesTypes();
   registerAdTypes();
   registerSceneFlowTypes();
+  registerGameAudioTypes();
 }
 
 }  // namespace curbside
