@@ -49,6 +49,7 @@ SceneRenderer::SceneRenderer(GpuCache& cache, Program scene, Program shadow, Pro
         p.uniform("uShadowMap"),
         p.uniform("uColor"),
         p.uniform("uLit"),
+        p.uniform("uTextured"),
         p.uniform("uShadows"),
         p.uniform("uLightDirection"),
         p.uniform("uLightColor"),
@@ -271,9 +272,8 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
 
   glDepthMask(GL_TRUE);
   switch (camera.clearFlags) {
-    case CameraClear::sky:
+    case CameraClear::sky:  // drawn after the opaque objects, over what they left free
       glClear(GL_DEPTH_BUFFER_BIT);
-      drawSky(view);
       break;
     case CameraClear::solidColor: {
       const Color& c = camera.backgroundColor;
@@ -311,6 +311,7 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
   glActiveTexture(GL_TEXTURE0);
 
   drawBatches(view, false);
+  if (camera.clearFlags == CameraClear::sky) drawSky(view);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -320,7 +321,8 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
 }
 
 void SceneRenderer::drawSky(const CameraView& view) {
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane with the depth test on, so only pixels no object covered get shaded.
+  glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   skyProgram_.use();
   // Directions only: the sky sits at infinity, so the camera's position does not matter.
@@ -333,8 +335,9 @@ void SceneRenderer::drawSky(const CameraView& view) {
   glUniform3f(skyHorizon_, horizon.r, horizon.g, horizon.b);
   glBindVertexArray(emptyVao_.get());
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
+  sceneProgram_.use();
 }
 
 void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
@@ -348,7 +351,9 @@ void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
       glUniform1i(u_.lit, m.shader == ShaderKind::lit ? 1 : 0);
       glUniform4f(u_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                   m.mainTextureOffset.y);
-      glBindTexture(GL_TEXTURE_2D, cache_.texture(m.mainTexture.get()));
+      const Texture* texture = m.mainTexture.get();
+      glUniform1i(u_.textured, texture ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, cache_.texture(texture));
       ++stats_.materialChanges;
     }
     bindInstances(batch);

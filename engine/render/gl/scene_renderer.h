@@ -62,8 +62,8 @@ class SceneRenderer {
     bool transparent = false, mirrored = false;
   };
   struct Uniforms {
-    GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit, shadows,
-        lightDirection, lightColor, ambient, cameraPosition, fog, shadowTexel;
+    GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit,
+        textured, shadows, lightDirection, lightColor, ambient, cameraPosition, fog, shadowTexel;
   };
 
   SceneRenderer(GpuCache& cache, Program scene, Program shadow, Program sky);

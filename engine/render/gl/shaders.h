@@ -43,6 +43,7 @@ uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform int uLit;
+uniform int uTextured;
 uniform int uShadows;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -58,16 +59,13 @@ float lightReaching(vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - max(dot(n, -uLightDirection), 0.0);
   float bias = uShadowTexel * (0.6 + 1.5 * slope);
-  float sum = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 offset = vec2((i & 1) == 0 ? -0.5 : 0.5, (i & 2) == 0 ? -0.5 : 0.5) * uShadowTexel;
-    sum += texture(uShadowMap, vec3(p.xy + offset, p.z - bias));
-  }
-  return sum * 0.25;
+  // One comparison with linear filtering: the sampler blends the four nearest depth tests.
+  return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
 void main() {
-  vec4 albedo = texture(uTexture, vUv) * uColor;
+  // Untextured materials skip the fetch: on a software rasteriser it is most of the cost.
+  vec4 albedo = uTextured == 1 ? texture(uTexture, vUv) * uColor : uColor;
   vec3 color = albedo.rgb;
   if (uLit == 1) {
     vec3 n = normalize(vNormal);

@@ -1,0 +1,223 @@
+// Renderer frames at 1280 x 720 on Mesa's software rasteriser under a private Xvfb: a scene of
+// 2,000 meshes in 20 materials against frames that only clear the screen, and UI text drawing
+// with its heap allocations counted once the glyphs are cached.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/render/assets_install.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
+#include "tests/engine/render_gl/gl_window.h"
+#include "tests/engine/render_gl/xvfb_display.h"
+
+namespace {
+std::atomic<long long> allocations{0};
+}  // namespace
+
+// Every heap allocation in the program is counted. GCC cannot see that both sides are replaced.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace curbside {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// One window, engine and scene for the whole run.
+struct Bench {
+  Bench() : window(kWidth, kHeight) {
+    registerRenderTypes();
+    registerUiTypes();
+    installRenderAssets(engine);
+    installUi(engine).input().setScreenSize(kWidth, kHeight);
+    if (!window.ok()) return;
+    renderer = GlRenderer::create(error);
+    if (!renderer) return;
+    SDL_GL_SetSwapInterval(0);
+    buildScene();
+    engine.frame(1.0 / 60);
+  }
+
+  void buildScene() {
+    std::shared_ptr<Material> materials[20];
+    for (int i = 0; i < 20; ++i) {
+      materials[i] = std::make_shared<Material>();
+      materials[i]->name = "M" + std::to_string(i);
+      materials[i]->color = Color(0.3f + 0.035f * i, 0.8f - 0.03f * i, 0.5f);
+      engine.assets().add(materials[i]);
+    }
+    Mesh* box = engine.assets().find<Mesh>("Box");
+    for (int i = 0; i < 2000; ++i) {
+      GameObject& o = GameObject::create("Prop");
+      o.transform().localPosition = {static_cast<float>(i % 50) * 2.0f - 50.0f, 0.5f,
+                                     static_cast<float>(i / 50) * 2.0f - 10.0f};
+      MeshRenderer& r = o.addComponent<MeshRenderer>();
+      r.mesh = Ref<Mesh>(box);
+      props.push_back(&r);
+      r.sharedMaterial = Ref<Material>(materials[i % 20].get());
+    }
+    GameObject& ground = GameObject::create("Ground");
+    ground.transform().localScale = {200, 1, 200};
+    MeshRenderer& g = ground.addComponent<MeshRenderer>();
+    g.mesh = Ref<Mesh>(engine.assets().find<Mesh>("Plane"));
+    g.sharedMaterial = Ref<Material>(materials[0].get());
+    GameObject& sun = GameObject::create("Sun");
+    sun.transform().localRotation = Quaternion::euler(50, 30, 0);
+    sun.addComponent<Light>().shadows = LightShadows::hard;
+    GameObject& camera = GameObject::create("Camera");
+    camera.tag = Camera::kMainCameraTag;
+    camera.transform().localPosition = {0, 12, -25};
+    camera.transform().lookAt({0, 0, 10});
+    camera.addComponent<Camera>();
+  }
+
+  const char* problem() const {
+    if (!testing::XvfbDisplay::shared().ok()) return "no display";
+    if (!window.ok()) return "no window";
+    if (!renderer) return "no renderer";
+    return nullptr;
+  }
+  void finish() {
+    window.swap();
+    glFinish();
+  }
+
+  // Every fourth prop a sphere (528 triangles against the box's 12), or all boxes.
+  void useSpheres(bool on) {
+    Mesh* mesh = engine.assets().find<Mesh>(on ? "Sphere" : "Box");
+    for (std::size_t i = 0; i < props.size(); i += 4) props[i]->mesh = Ref<Mesh>(mesh);
+  }
+
+  testing::GlWindow window;
+  Engine engine;
+  std::vector<MeshRenderer*> props;
+  std::unique_ptr<GlRenderer> renderer;
+  std::string error;
+};
+
+Bench* bench() {
+  if (!testing::XvfbDisplay::shared().ok()) return nullptr;
+  static Bench b;
+  return &b;
+}
+
+#define SKIP_WITHOUT_RENDERER(state, b)                                              \
+  if (!(b) || (b)->problem()) {                                                      \
+    (state).SkipWithError((b) ? (b)->problem() : "no display (Xvfb did not start)"); \
+    return;                                                                          \
+  }
+
+void BM_ClearOnly(benchmark::State& state) {
+  Bench* b = bench();
+  SKIP_WITHOUT_RENDERER(state, b);
+  for (auto _ : state) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.4f, 0.6f, 0.9f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    b->finish();
+  }
+}
+BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument 0: boxes only; 1: a quarter of them spheres.
+void BM_Scene2000Meshes20Materials(benchmark::State& state) {
+  Bench* b = bench();
+  SKIP_WITHOUT_RENDERER(state, b);
+  b->useSpheres(state.range(0) == 1);
+  b->renderer->render(b->engine, kWidth, kHeight);
+  b->finish();
+  long long before = allocations.load();
+  for (auto _ : state) {
+    b->renderer->render(b->engine, kWidth, kHeight);
+    b->finish();
+  }
+  RenderStats s = b->renderer->stats();
+  state.counters["drawCalls"] = s.scene.drawCalls;
+  state.counters["shadowDrawCalls"] = s.scene.shadowDrawCalls;
+  state.counters["instances"] = s.scene.instances;
+  state.counters["allocsPerFrame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Scene2000Meshes20Materials)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Twenty labels whose numbers change every frame, drawn from cached glyphs.
+void BM_TextFrame(benchmark::State& state) {
+  Bench* b = bench();
+  SKIP_WITHOUT_RENDERER(state, b);
+  std::string error;
+  gl::GpuCache cache;
+  auto glyphs = gl::GlyphCache::create({}, error);
+  auto ui = gl::UiRenderer::create(cache, *glyphs, error);
+  if (!glyphs || !ui) return state.SkipWithError(error.c_str());
+  GameObject& canvasObject = GameObject::create("Hud");
+  canvasObject.addComponent<Canvas>().scaleMode = CanvasScaleMode::constantPixelSize;
+  std::vector<Text*> labels;
+  for (int i = 0; i < 20; ++i) {
+    GameObject& o = GameObject::create("Label", &canvasObject.transform());
+    RectTransform& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+    rt.anchoredPosition = {20.0f + (i % 4) * 300.0f, 40.0f + (i / 4) * 60.0f};
+    rt.sizeDelta = {280, 50};
+    Text& t = o.addComponent<Text>();
+    t.fontSize = 20 + (i % 3) * 8;
+    t.fontStyle = i % 2 ? FontStyle::bold : FontStyle::normal;
+    t.text = "Time 00.00";
+    labels.push_back(&t);
+  }
+  std::vector<UiDrawItem> items = b->engine.system<UiSystem>()->drawList();
+  static const char* kTexts[] = {"Time 12.34", "Time 56.78", "Time 90.12", "Score 3456"};
+  for (const char* text : kTexts) {  // every glyph the frames need, rasterised here
+    for (Text* t : labels) t->text = text;
+    ui->draw(b->engine, items, kWidth, kHeight);
+  }
+  std::uint64_t rasterised = glyphs->glyphsRasterised();
+  long long allocated = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    for (Text* t : labels) t->text = kTexts[frame % 4];
+    ++frame;
+    long long before = allocations.load();
+    ui->draw(b->engine, items, kWidth, kHeight);
+    allocated += allocations.load() - before;
+    b->finish();
+  }
+  state.counters["allocsPerFrame"] =
+      static_cast<double>(allocated) / static_cast<double>(state.iterations());
+  state.counters["glyphsRasterisedInLoop"] =
+      static_cast<double>(glyphs->glyphsRasterised() - rasterised);
+  state.counters["drawCalls"] = ui->stats().drawCalls;
+  b->engine.world().destroy(canvasObject);
+  b->engine.frame(1.0 / 60);
+}
+BENCHMARK(BM_TextFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace curbside
