@@ -1,6 +1,7 @@
 // Starting and stopping the tests' Xvfb.
 #include "tests/engine/render_gl/xvfb_display.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,9 +13,26 @@
 #include <cstdlib>
 #include <cstring>
 
+// Sanitizer builds: Mesa and D-Bus keep a few allocations until exit. Their libraries stay
+// loaded (see below), so the reports can name them and be told apart from ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libGLX_mesa.so\n";
+}
+
 namespace curbside::testing {
+namespace {
+
+// SDL and Mesa unload the GL driver when a context goes; kept loaded, its leftovers keep names.
+void keepGlDriversLoaded() {
+  for (const char* library :
+       {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libdbus-1.so.3"})
+    dlopen(library, RTLD_NOW | RTLD_NODELETE);
+}
+
+}  // namespace
 
 XvfbDisplay::XvfbDisplay() {
+  keepGlDriversLoaded();
   int fds[2];
   if (pipe(fds) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);
