@@ -34,7 +34,7 @@ void installGameLayers(Engine& engine, bool headless) {
   installPhysics(engine);
   installRenderAssets(engine);
   installAnimationAssets(engine);
-  installAudio(engine, !headless);
+  installAudio(engine, !headless, {CURBSIDE_GENERATED_AUDIO_DIR});
   installApplication(engine);
   installFetch(engine);
   installHouseAds(engine);

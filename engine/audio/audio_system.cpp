@@ -20,28 +20,32 @@ std::string namingProblem(const std::string& name) {
   return {};
 }
 
-std::shared_ptr<Asset> loadClip(const Engine& engine, const std::string& name, std::string& why) {
+std::shared_ptr<Asset> loadClip(const std::vector<std::filesystem::path>& folders,
+                                const std::string& name, std::string& why) {
   if (std::string problem = namingProblem(name); !problem.empty()) {
     why = problem;
     return nullptr;
   }
-  if (engine.options().contentDir.empty()) {
+  if (folders.empty()) {
     why = "there is no content folder to load audio from";
     return nullptr;
   }
-  const std::filesystem::path folder = engine.options().contentDir / "audio";
-  for (const char* extension : {".wav", ".ogg"}) {
-    std::filesystem::path file = folder / (name + extension);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) continue;
-    AudioClipResult result = loadAudioFile(file);
-    if (!result) {
-      why = result.error;
-      return nullptr;
+  for (const std::filesystem::path& folder : folders) {
+    for (const char* extension : {".wav", ".ogg"}) {
+      std::filesystem::path file = folder / (name + extension);
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) continue;
+      AudioClipResult result = loadAudioFile(file);
+      if (!result) {
+        why = result.error;
+        return nullptr;
+      }
+      return AudioClipAsset::wrap(std::move(result.clip));
     }
-    return AudioClipAsset::wrap(std::move(result.clip));
   }
-  why = (folder / (name + ".wav")).string() + ": no such file, nor " + name + ".ogg";
+  why = (folders.front() / (name + ".wav")).string() + ": no such file, nor " + name + ".ogg";
+  if (folders.size() > 1)
+    why += " (nor in " + std::to_string(folders.size() - 1) + " more folders)";
   return nullptr;
 }
 
@@ -67,10 +71,17 @@ void AudioSystem::endFrame() {
   shared_->backend().advance(engine_.clock().unscaledDeltaTime());
 }
 
-AudioSystem& installAudio(Engine& engine, bool wantDevice) {
-  Engine* e = &engine;
+AudioSystem& installAudio(Engine& engine, bool wantDevice,
+                          std::vector<std::filesystem::path> extraFolders) {
+  // The content's own clips first, then generated ones.
+  std::vector<std::filesystem::path> folders;
+  if (!engine.options().contentDir.empty())
+    folders.push_back(engine.options().contentDir / "audio");
+  for (auto& folder : extraFolders) folders.push_back(std::move(folder));
   engine.assets().setLoader<AudioClipAsset>(
-      [e](const std::string& name, std::string& why) { return loadClip(*e, name, why); });
+      [folders = std::move(folders)](const std::string& name, std::string& why) {
+        return loadClip(folders, name, why);
+      });
   return engine.addSystem(std::make_unique<AudioSystem>(engine, makeAudioBackend(wantDevice)));
 }
 

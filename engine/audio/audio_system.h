@@ -2,6 +2,8 @@
 // every AudioSource's settings in step with its voice, and loads clips from content/audio/.
 #pragma once
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +52,9 @@ class AudioSystem : public EngineSystem {
 
 // Adds the audio system with the backend makeAudioBackend(wantDevice) gives (silent when no
 // device opens, with one log line), and the loader of AudioClipAsset.
-AudioSystem& installAudio(Engine& engine, bool wantDevice);
+// Clips load by name from content/audio, then from the extra folders (generated clips).
+AudioSystem& installAudio(Engine& engine, bool wantDevice,
+                          std::vector<std::filesystem::path> extraFolders = {});
 // AudioSource; safe to call again.
 void registerAudioTypes();
 
