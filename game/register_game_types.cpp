@@ -2,6 +2,7 @@
 #include "game/register_game_types.h"
 
 #include "game/audio/audio_types.h"
+#include "game/gameplay/gameplay_types.h"
 #include "game/menus/scene_flow.h"
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
@@ -15,6 +16,7 @@ void registerGameTypes() {
   registerAdTypes();
   registerSceneFlowTypes();
   registerGameAudioTypes();
+  registerGameplayTypes();
 }
 
 }  // namespace curbside

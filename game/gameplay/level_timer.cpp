@@ -1,0 +1,177 @@
+// The level countdown, the per-level time limits and the player's cash balance.
+#include "game/gameplay/level_timer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "engine/render/assets_install.h"
+#include "engine/store/pref_store.h"
+#include "game/gameplay/game_flow.h"
+#include "game/gameplay/level_setup.h"
+
+namespace curbside {
+
+std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std::string& file,
+                                           std::string& error) {
+  if (!doc.is_object()) {
+    error = file + ": expected an object with \"levelTimes\"";
+    return nullptr;
+  }
+  auto times = doc.find("levelTimes");
+  if (times == doc.end() || !times->is_array()) {
+    error = file + ": \"levelTimes\" must be an array of whole seconds";
+    return nullptr;
+  }
+  auto data = std::make_shared<solaris>();
+  for (std::size_t i = 0; i < times->size(); ++i) {
+    const nlohmann::json& v = (*times)[i];
+    if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
+        v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+      error = file + ": levelTimes[" + std::to_string(i) + "] must be a whole number of seconds";
+      return nullptr;
+    }
+    data->levelTimes.push_back(v.get<std::int32_t>());
+  }
+  return data;
+}
+
+void installLevelDataAssets(Engine& engine) {
+  Engine* e = &engine;
+  engine.assets().setLoader<solaris>(
+      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
+        if (auto problem = assetNameProblem(name)) {
+          why = *problem;
+          return nullptr;
+        }
+        if (e->options().contentDir.empty()) {
+          why = "there is no content folder to load level data from";
+          return nullptr;
+        }
+        std::filesystem::path file = e->options().contentDir / "levels" / (name + ".json");
+        auto doc = readContentJson(file, solaris::kMaxFileBytes, why);
+        if (!doc) return nullptr;
+        auto data = solaris::fromJson(*doc, file.string(), why);
+        if (data) data->name = name;
+        return data;
+      });
+}
+
+// ---- cash ----
+
+CashBalance::operator std::int32_t() const {
+  // Without a store (no engine running) there is nothing to read yet; try again next time.
+  if (!loaded_ && PrefStore::active()) {
+    value_ = PrefStore::getInt(Solaris::kCashKey, 0);
+    loaded_ = true;
+  }
+  return value_;
+}
+
+CashBalance& CashBalance::operator=(std::int32_t value) {
+  value_ = value;
+  loaded_ = true;
+  return *this;
+}
+
+void CashBalance::reload() {
+  loaded_ = false;
+  static_cast<void>(static_cast<std::int32_t>(*this));
+}
+
+void Solaris::credit(std::int32_t amount) {
+  std::int32_t before = PLAYER_CASH;
+  PLAYER_CASH = static_cast<std::int32_t>(static_cast<std::uint32_t>(before) +
+                                          static_cast<std::uint32_t>(amount));
+  PrefStore::setInt(kCashKey, PLAYER_CASH);
+}
+
+void Solaris::awake() {
+  world().destroy(gameObject());
+  PLAYER_CASH.reload();
+}
+
+void Solaris::reflect(TypeInfo<Solaris>&) {}
+
+// ---- countdown ----
+
+void TimeManager::awake() {
+  int level = PlayerPositionManager::currentLevel;
+  if (!msolaris || level < 0 || static_cast<std::size_t>(level) >= msolaris->levelTimes.size()) {
+    Log::error("TimeManager: no time limit for level index " + std::to_string(level) +
+               (msolaris ? " in " + std::to_string(msolaris->levelTimes.size()) + " entries"
+                         : std::string(" (no level data set)")) +
+               "; the remaining time stays " + std::to_string(maxTime));
+    levelLimit_ = maxTime;
+    return;
+  }
+  maxTime = static_cast<float>(msolaris->levelTimes[level]);
+  levelLimit_ = maxTime;
+}
+
+void TimeManager::update() {
+  if (isTimerPaused) return;
+  // Once a leaving operation has started a load, the attempt cannot time out behind the
+  // loading screen (time's up would stop the loader at time scale 0).
+  GameManager* game = mGameManager ? mGameManager.get() : GameManager::instance.get();
+  if (game && game->loadStarted()) return;
+  maxTime = maxTime - GameClock::deltaTime();
+  if (timeText) timeText->text = timeFormater(maxTime);
+  if (maxTime <= 0) {
+    mGameManager->timesUpNow();
+    if (timeText) timeText->text = kTimesUpText;
+  }
+}
+
+namespace {
+
+// At least two digits, a sign in front of negatives.
+std::string twoDigits(long long v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, v < 0 ? "-%02lld" : "%02lld", v < 0 ? -v : v);
+  return buf;
+}
+
+}  // namespace
+
+std::string TimeManager::timeFormater(float time) {
+  // llround needs a value it can represent; a time that is not finite reads as 0.
+  double seconds = std::isfinite(time) ? std::clamp(static_cast<double>(time), -1e15, 1e15) : 0.0;
+  long long ms = std::llround(seconds * 1000.0);  // halves away from zero
+  long long hours = (ms / 3'600'000) % 24;
+  long long minutes = (ms / 60'000) % 60;
+  long long secs = (ms / 1000) % 60;
+  str = twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(secs);
+  return str;
+}
+
+void TimeManager::updatePlayerCash(int cashEarnd) {
+  Solaris::credit(cashEarnd);
+}
+
+int TimeManager::givingStars() const {
+  if (maxTime > levelLimit_ / 2) return 3;
+  if (maxTime > 20) return 2;
+  return 1;
+}
+
+void TimeManager::reflect(TypeInfo<TimeManager>& t) {
+  t.field("msolaris", &TimeManager::msolaris)
+      .field("mGameManager", &TimeManager::mGameManager)
+      .field("timeText", &TimeManager::timeText)
+      .field("str", &TimeManager::str);
+  t.operation("updatePlayerCash", &TimeManager::updatePlayerCash);
+}
+
+void myscore::update() {
+  if (totalScoreTEXT)
+    totalScoreTEXT->text = std::to_string(PrefStore::getInt(Solaris::kCashKey, 0));
+}
+
+void myscore::reflect(TypeInfo<myscore>& t) {
+  t.field("totalScoreTEXT", &myscore::totalScoreTEXT);
+}
+
+}  // namespace curbside
