@@ -8,6 +8,7 @@
 #include "app/script_runner.h"
 #include "app/trace_writer.h"
 #include "engine/core/log.h"
+#include "engine/platform/sdl/desktop.h"
 #include "engine/scene/engine.h"
 
 #ifndef CURBSIDE_VERSION
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("curbside ") + CURBSIDE_VERSION);
   bool headless = false, windowed = false, fullscreen = false;
   int frames = -1;
-  std::string dataDir, size, scriptFile, traceFile;
+  std::string dataDir, size, scriptFile, traceFile, screenshot;
   app.add_flag("--headless", headless,
                "Run without a window or audio device, at fixed 1/60 s frames");
   app.add_flag("--windowed", windowed, "Play in a window");
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
   app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
   app.add_option("--script", scriptFile, "Play a file of JSON-line commands (automation)");
+  app.add_option("--screenshot", screenshot,
+                 "Save a PNG of the last frame (with --frames N: frame N)");
   app.add_option("--trace", traceFile,
                  "Write log lines, scene loads and service calls as JSON lines");
   try {
@@ -76,23 +79,24 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
-              << "[--size WxH] [--data-dir DIR] [--frames N] [--script FILE] [--trace FILE]\n";
+              << "[--size WxH] [--data-dir DIR] [--frames N] [--script FILE] [--trace FILE] "
+                 "[--screenshot FILE]\n";
     return 2;
   }
 
-  if (!headless) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-      std::cerr << "curbside: no display found; run with --headless to play without a window\n";
-      return 1;
-    }
-    std::cerr << "curbside: the windowed front end is not built yet; run with --headless\n";
+  if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::cerr << "curbside: no display found; run with --headless to play without a window\n";
     return 1;
+  }
+  if (headless && !screenshot.empty()) {
+    std::cerr << "--screenshot needs a window: headless runs draw nothing\n";
+    return 2;
   }
 
   EngineOptions options;
   options.contentDir = findContentDir(argv[0]);
   options.dataDir = dataDir.empty() ? defaultDataDir() : fs::path(dataDir);
-  options.headless = true;
+  options.headless = headless;
   std::error_code ec;
   fs::create_directories(options.dataDir, ec);
   if (ec) {
@@ -126,20 +130,35 @@ int main(int argc, char** argv) {
     Log::error("the first scene could not be loaded from " + options.contentDir.string());
     return 1;
   }
-  constexpr double kHeadlessFrame = 1.0 / 60.0;
   ScriptDriver driver = scriptDriverFor(engine);
   int status = 0;
-  for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
-    if (script) {
-      ScriptRunner::Status s = script->beforeFrame(engine, driver);
-      if (s == ScriptRunner::Status::failed) {
-        std::cerr << script->failure() << "\n";
-        status = 3;
-        break;
-      }
-      if (s == ScriptRunner::Status::finished) break;
+  // Runs the script's next step; false ends the run (its status says why).
+  auto beforeFrame = [&] {
+    if (!script) return true;
+    ScriptRunner::Status s = script->beforeFrame(engine, driver);
+    if (s == ScriptRunner::Status::failed) {
+      std::cerr << script->failure() << "\n";
+      status = 3;
     }
-    engine.frame(kHeadlessFrame);
+    return s == ScriptRunner::Status::running;
+  };
+  if (headless) {
+    constexpr double kHeadlessFrame = 1.0 / 60.0;
+    for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) {
+      if (!beforeFrame()) break;
+      engine.frame(kHeadlessFrame);
+    }
+  } else {
+    DesktopOptions desktop;
+    desktop.fullscreen = fullscreen;
+    if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &desktop.width, &desktop.height);
+    desktop.frames = frames;
+    desktop.screenshot = screenshot;
+    DesktopResult result = runDesktop(engine, desktop, beforeFrame);
+    if (!result.ok) {
+      std::cerr << "curbside: " << result.error << "\n";
+      return 1;
+    }
   }
   engine.shutdown();
   if (status != 0) return status;
