@@ -1,0 +1,125 @@
+// ChaseCamera: following, framing and keeping clear of walls and the ground.
+#include "game/vehicle/chase_camera.h"
+
+#include <cmath>
+
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/game_clock.h"
+#include "engine/scene/game_object.h"
+#include "game/vehicle/solid_ray.h"
+
+namespace curbside {
+namespace {
+
+Ref<ChaseCamera>& activeCamera() {
+  static Ref<ChaseCamera> camera;
+  return camera;
+}
+
+// The heading of a forward vector in degrees, clockwise from +z; `keep` when it points
+// straight up or down.
+float headingOf(Vector3 forward, float keep) {
+  if (forward.x * forward.x + forward.z * forward.z < 1e-4f) return keep;
+  return std::atan2(forward.x, forward.z) * kRadToDeg;
+}
+
+// Share of the way to close in `seconds` at `rate` per second, whatever the frame rate.
+float approach(float rate, float seconds) {
+  return 1.0f - std::exp(-std::fmax(rate, 0.0f) * seconds);
+}
+
+}  // namespace
+
+ChaseCamera* ChaseCamera::instance() {
+  return activeCamera().get();
+}
+
+void ChaseCamera::onEnable() {
+  activeCamera() = this;
+  snapNext_ = true;
+}
+
+void ChaseCamera::snap() {
+  snapNext_ = true;
+  if (Transform* t = target.get()) follow(*t, true, 0);
+  snapNext_ = true;
+}
+
+void ChaseCamera::lateUpdate() {
+  Transform* t = target.get();
+  if (!t) return;
+  const bool cut = snapNext_ || followed_.get() != t || distance != framedDistance_ ||
+                   height != framedHeight_ ||
+                   Vector3::distance(t->position(), lastSeen_) > kJumpDistance;
+  follow(*t, cut, GameClock::deltaTime());
+}
+
+void ChaseCamera::follow(Transform& followed, bool cut, float seconds) {
+  const Vector3 at = followed.position();
+  const float heading = headingOf(followed.forward(), yaw_);
+  if (cut) {
+    yaw_ = heading;
+    rise_ = at.y;
+  } else {
+    yaw_ = lerpAngle(yaw_, heading, approach(turnRate, seconds));
+    rise_ = lerp(rise_, at.y, approach(riseRate, seconds));
+  }
+  const Vector3 base{at.x, rise_, at.z};
+  const Vector3 pivot = base + Vector3::up() * lookHeight;
+  const Vector3 wanted =
+      base + Quaternion::euler(0, yaw_, 0) * Vector3(0, 0, -distance) + Vector3::up() * height;
+  const Vector3 placed = clearOf(followed, pivot, wanted);
+  const Vector3 look = pivot - placed;
+  Transform& own = transform();
+  if (look.sqrMagnitude() > 1e-6f)
+    own.setPositionAndRotation(placed, Quaternion::lookRotation(look));
+  else
+    own.setPosition(placed);
+  followed_ = followed;
+  lastSeen_ = at;
+  framedDistance_ = distance;
+  framedHeight_ = height;
+  snapNext_ = false;
+}
+
+Vector3 ChaseCamera::clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted) const {
+  PhysicsWorld* physics = Engine::exists() ? Engine::current().system<PhysicsWorld>() : nullptr;
+  if (!physics) return wanted;
+  SolidRay ray;
+  ray.skipDynamic = true;
+  // A frozen (kinematic) vehicle is not skipped as a moving body, so skip it by name.
+  if (Rigidbody* body = followed.gameObject().getComponentInParent<Rigidbody>())
+    ray.ignored = body->bulletBody();
+  const btCollisionWorld& world = physics->dynamicsWorld();
+  btVector3 point, normal;
+  btScalar fraction = 0;
+  Vector3 placed = wanted;
+  // Something between the target and the camera: come in to this side of it.
+  if (ray.cast(world, toBullet(pivot), toBullet(wanted), point, normal, fraction)) {
+    const Vector3 path = wanted - pivot;
+    const float reach = std::fmax(fraction * path.magnitude() - clearance, 0.0f);
+    placed = pivot + path.normalized() * reach;
+  }
+  // The ground just below: stay above it.
+  const Vector3 from{placed.x, std::fmax(pivot.y, placed.y), placed.z};
+  const Vector3 to{placed.x, placed.y - clearance, placed.z};
+  if (ray.cast(world, toBullet(from), toBullet(to), point, normal, fraction)) {
+    const float floor = static_cast<float>(point.y()) + clearance;
+    if (placed.y < floor) placed.y = floor;
+  }
+  return placed;
+}
+
+void ChaseCamera::reflect(TypeInfo<ChaseCamera>& t) {
+  t.field("target", &ChaseCamera::target)
+      .field("distance", &ChaseCamera::distance)
+      .field("height", &ChaseCamera::height)
+      .field("lookHeight", &ChaseCamera::lookHeight)
+      .field("turnRate", &ChaseCamera::turnRate)
+      .field("riseRate", &ChaseCamera::riseRate)
+      .field("clearance", &ChaseCamera::clearance);
+  t.operation("snap", &ChaseCamera::snap);
+}
+
+}  // namespace curbside

@@ -1,0 +1,114 @@
+// Ray casts that see only solid surfaces, for wheels and the chase camera.
+#include "game/vehicle/solid_ray.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace curbside {
+namespace {
+
+// Where a segment enters a box, by slabs in the box's own axes; false when it misses or starts
+// inside (as Bullet's own ray tests do).
+bool enterBox(const btCollisionObject& object, const btBoxShape& box, const btVector3& from,
+              const btVector3& to, btScalar& fraction, btVector3& normal) {
+  const btTransform& pose = object.getWorldTransform();
+  const btVector3 start = pose.invXform(from);
+  const btVector3 step = pose.invXform(to) - start;
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  btScalar side = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(step[i]) < btScalar(1e-12)) {
+      if (start[i] < -half[i] || start[i] > half[i]) return false;
+      continue;
+    }
+    btScalar near = (-half[i] - start[i]) / step[i];
+    btScalar far = (half[i] - start[i]) / step[i];
+    if (near > far) std::swap(near, far);
+    if (near > enter) {
+      enter = near;
+      axis = i;
+      side = step[i] > 0 ? -1 : 1;
+    }
+    leave = std::min(leave, far);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;
+  btVector3 local(0, 0, 0);
+  local[axis] = side;
+  normal = pose.getBasis() * local;
+  fraction = enter;
+  return true;
+}
+
+class SolidHit : public btCollisionWorld::ClosestRayResultCallback {
+ public:
+  SolidHit(const btVector3& from, const btVector3& to, const SolidRay& ray)
+      : ClosestRayResultCallback(from, to), ray_(ray) {}
+
+  // Boxes found exactly, nearest first; Bullet's general ray test drifts by centimetres on a
+  // box as large as a level's ground, which would set the springs shaking.
+  mutable btScalar boxFraction = 2;
+  mutable btVector3 boxNormal;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!object->hasContactResponse() || object == ray_.ignored) return false;
+    // Every part of one rigid body carries the body's serial in user index 2.
+    const int serial = ray_.ignored ? ray_.ignored->getUserIndex2() : 0;
+    if (serial > 0 && object->getUserIndex2() == serial) return false;
+    if (ray_.skipDynamic) {
+      const btRigidBody* body = btRigidBody::upcast(object);
+      if (body && body->getInvMass() > 0) return false;
+    }
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    btScalar fraction = 0;
+    btVector3 normal;
+    if (enterBox(*object, *static_cast<const btBoxShape*>(shape), m_rayFromWorld, m_rayToWorld,
+                 fraction, normal) &&
+        fraction < boxFraction) {
+      boxFraction = fraction;
+      boxNormal = normal;
+    }
+    return false;
+  }
+
+ private:
+  const SolidRay& ray_;
+};
+
+}  // namespace
+
+bool SolidRay::cast(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                    btVector3& point, btVector3& normal, btScalar& fraction) const {
+  if ((to - from).length2() < btScalar(1e-12)) return false;
+  SolidHit hit(from, to, *this);
+  world.rayTest(from, to, hit);
+  if (hit.boxFraction <= 1 && (!hit.hasHit() || hit.boxFraction <= hit.m_closestHitFraction)) {
+    fraction = hit.boxFraction;
+    point = from.lerp(to, fraction);
+    normal = hit.boxNormal;
+    return true;
+  }
+  if (!hit.hasHit()) return false;
+  point = hit.m_hitPointWorld;
+  normal = hit.m_hitNormalWorld.normalized();
+  fraction = hit.m_closestHitFraction;
+  return true;
+}
+
+void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
+                              btVehicleRaycasterResult& result) {
+  btVector3 point, normal;
+  btScalar fraction = 0;
+  if (!ray_.cast(world_, from, to, point, normal, fraction)) return nullptr;
+  result.m_hitPointInWorld = point;
+  result.m_hitNormalInWorld = normal;
+  result.m_distFraction = fraction;
+  // Bullet only asks whether something was hit; the wheel then pushes on its fixed body.
+  return this;
+}
+
+}  // namespace curbside

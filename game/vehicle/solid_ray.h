@@ -1,0 +1,37 @@
+// Ray casts for the vehicle's wheels and the chase camera: the nearest solid surface, passing
+// through triggers and through the body the ray belongs to.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+
+namespace curbside {
+
+struct SolidRay {
+  // The body whose own shapes the ray passes through (the vehicle's chassis), or null.
+  const btCollisionObject* ignored = nullptr;
+  // Also pass through every moving body: a camera should not dart in for passing traffic.
+  bool skipDynamic = false;
+
+  // The nearest hit between from and to; false when there is none.
+  bool cast(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+            btVector3& point, btVector3& normal, btScalar& fraction) const;
+};
+
+// Bullet's default vehicle raycaster only sees rigid bodies and stops at triggers; ours sees
+// static colliders too and passes through triggers and the chassis.
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(const btCollisionWorld& world, const btCollisionObject& chassis) : world_(world) {
+    ray_.ignored = &chassis;
+  }
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override;
+
+ private:
+  const btCollisionWorld& world_;
+  SolidRay ray_;
+};
+
+}  // namespace curbside

@@ -1,0 +1,89 @@
+// VehicleData: one vehicle's tuning, read from content/vehicles/<name>.json, and the driving
+// figures its garage stats stand for.
+//
+//   {"name": "Pickup", "speed": 0.5, "power": 0.6, "handling": 0.5,
+//    "mass": 1500, "wheelRadius": 0.38, "wheelbase": 3.0, "trackWidth": 1.7,
+//    "centerOfMass": [0, 0.3, 0],
+//    "suspension": {"restLength": 0.3, "stiffness": 30, "compression": 3.3, "relaxation": 4.4,
+//                   "travel": 0.2},
+//    "grip": 1.8, "rollInfluence": 0.1, "brakeDeceleration": 8}
+//
+// The last three may be left out. Lengths are metres in the vehicle's own axes, its origin on
+// the ground midway between the axles. Suspension stiffness and damping are per kilogram of
+// chassis, as Bullet's raycast vehicle takes them.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/vector.h"
+#include "engine/scene/asset.h"
+
+namespace curbside {
+
+class Engine;
+
+struct SuspensionData {
+  float restLength = 0.3f;
+  float stiffness = 30;
+  float compression = 3.3f;  // damping while the spring shortens
+  float relaxation = 4.4f;   // damping while it lengthens
+  float travel = 0.2f;       // how far the wheel may move from its rest length, either way
+};
+
+class VehicleData : public Asset {
+ public:
+  std::string displayName;
+  // The garage stats, 0..1.
+  float speed = 0.5f;
+  float power = 0.5f;
+  float handling = 0.5f;
+
+  float mass = 1200;
+  float wheelRadius = 0.35f;
+  float wheelbase = 2.6f;
+  float trackWidth = 1.6f;
+  Vector3 centerOfMass{0, 0.3f, 0};
+  SuspensionData suspension;
+  float grip = 1.8f;            // tyre friction as Bullet's friction slip
+  float rollInfluence = 0.1f;   // share of a side force that tips the body; low stays upright
+  float brakeDeceleration = 8;  // metres per second squared at a full brake pedal
+
+  // What the stats mean on the road.
+  float topSpeed() const;      // metres per second
+  float acceleration() const;  // metres per second squared from rest at full throttle
+  float steerLock() const;     // degrees of front-wheel angle at a standstill
+  float steerRate() const;     // degrees per second the front wheels turn
+  // The speed at which the lock has fallen to half.
+  float lockHalvingSpeed() const;
+  // Height of the wheel mounts above the origin that leaves the origin on the ground at rest.
+  float mountHeight() const;
+
+  // Reads a parsed document; null with error "<file>: <field>: what is wrong" when it is not
+  // a valid vehicle.
+  static std::shared_ptr<VehicleData> fromJson(const nlohmann::json& doc, const std::string& file,
+                                               std::string& error);
+  static std::shared_ptr<VehicleData> load(const std::filesystem::path& file, std::string& error);
+};
+
+// Figures every vehicle shares.
+struct VehicleTuning {
+  static constexpr float kHoldSpeed = 0.3f;          // below this with no throttle: hold still
+  static constexpr float kReversePause = 0.4f;       // stopped on the brake this long: reverse
+  static constexpr float kReverseTopSpeed = 3.0f;    // metres per second
+  static constexpr float kCoastDeceleration = 1.2f;  // rolling with no pedal
+  static constexpr float kHoldDeceleration = 20.0f;  // what the parking brake can hold
+  // Top speed and acceleration span these ranges as their stats go 0..1.
+  static constexpr float kMinTopSpeed = 12, kMaxTopSpeed = 28;
+  static constexpr float kMinAcceleration = 3, kMaxAcceleration = 8;
+  static constexpr float kMinSteerLock = 30, kMaxSteerLock = 40;
+  static constexpr float kMinSteerRate = 90, kMaxSteerRate = 240;
+  static constexpr float kMinLockHalving = 6, kMaxLockHalving = 12;
+};
+
+// Loads VehicleData assets by name from content/vehicles/ in engine.assets().
+void installVehicleAssets(Engine& engine);
+
+}  // namespace curbside
