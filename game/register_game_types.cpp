@@ -7,6 +7,7 @@
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
 #include "game/services/services_types.h"
+#include "game/vehicle/vehicle_kit.h"
 
 namespace curbside {
 
@@ -17,6 +18,7 @@ void registerGameTypes() {
   registerSceneFlowTypes();
   registerGameAudioTypes();
   registerGameplayTypes();
+  registerVehicleTypes();
 }
 
 }  // namespace curbside
