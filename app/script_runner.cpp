@@ -13,12 +13,6 @@
 namespace curbside {
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
-
-long framesFor(double seconds) {
-  return std::max(1L, std::lround(seconds / kFrameSeconds));
-}
-
 // Which keys each command takes, and whether the script file is well formed.
 std::optional<std::string> checkCommand(const nlohmann::json& c) {
   if (!c.is_object() || c.empty()) return "expected a JSON object with one command";
@@ -161,12 +155,15 @@ bool ScriptRunner::begin(Engine& engine, const ScriptDriver& driver) {
     return false;
   };
   framesLeft_ = 0;
+  deadline_ = -1;
+  // Seconds are real time, so a windowed run waits as long as a headless one.
+  auto waitSeconds = [&](double seconds) { deadline_ = engine.clock().unscaledTime() + seconds; };
   if (c.contains("drag")) {
     if (!driver.drag) return missing("pointer input");
     framesLeft_ = c["frames"].get<long>() + 1;
     driver.drag(0, 0, 0);
   } else if (c.contains("wait")) {
-    framesLeft_ = framesFor(c["wait"].get<double>());
+    waitSeconds(c["wait"].get<double>());
   } else if (c.contains("frames")) {
     framesLeft_ = c["frames"].get<long>();
   } else if (c.contains("tap") || c.contains("tap_label")) {
@@ -185,10 +182,12 @@ bool ScriptRunner::begin(Engine& engine, const ScriptDriver& driver) {
       fail(*problem);
       return false;
     }
-    framesLeft_ =
-        c.contains("hold") && c["hold"].get<double>() > 0 ? framesFor(c["hold"].get<double>()) : 1;
+    if (c.contains("hold") && c["hold"].get<double>() > 0)
+      waitSeconds(c["hold"].get<double>());
+    else
+      framesLeft_ = 1;
   } else if (c.contains("until_scene") || c.contains("until_active") || c.contains("until_text")) {
-    framesLeft_ = framesFor(c["timeout"].get<double>());
+    waitSeconds(c["timeout"].get<double>());
   } else if (c.contains("clock")) {
     DeviceClock::setOverride(*DateTime::parse(c["clock"].get<std::string>()));
   } else if (c.contains("clock_advance_hours")) {
@@ -234,7 +233,7 @@ bool ScriptRunner::step(Engine& engine, const ScriptDriver& driver) {
         if ((path == "*" || p == path) && t == text) reached = true;
     }
     if (reached) return true;
-    if (framesLeft_-- <= 0) {
+    if (engine.clock().unscaledTime() + 1e-9 >= deadline_) {
       for (const char* key : {"until_scene", "until_active", "until_text"})
         if (c.contains(key))
           fail(std::string("timed out waiting for ") + key + " " + c[key].dump());
@@ -242,13 +241,14 @@ bool ScriptRunner::step(Engine& engine, const ScriptDriver& driver) {
     }
     return false;
   }
-  if (framesLeft_ <= 0) {
+  bool due = deadline_ >= 0 ? engine.clock().unscaledTime() + 1e-9 >= deadline_ : framesLeft_ <= 0;
+  if (due) {
     if (c.contains("key")) driver.setKey(heldKey_, false);
     if (c.contains("drag")) driver.drag(0, 0, 2);
     return true;
   }
   if (c.contains("drag")) driver.drag(c["drag"][0].get<float>(), c["drag"][1].get<float>(), 1);
-  --framesLeft_;
+  if (deadline_ < 0) --framesLeft_;
   return false;
 }
 

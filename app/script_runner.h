@@ -54,6 +54,7 @@ class ScriptRunner {
   std::size_t current_ = 0;
   bool started_ = false;
   long framesLeft_ = 0;
+  double deadline_ = -1;  // unscaled time at which a timed command ends; negative: counts frames
   std::string heldKey_;
   std::string failure_;
 };
