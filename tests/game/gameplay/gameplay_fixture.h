@@ -60,10 +60,17 @@ inline const char* kGameplayScene = R"({"objects": [
   {"name": "Loading", "active": false, "components": [{"type": "RectTransform"}], "children": [
      {"name": "Bar", "components": [{"type": "RectTransform"}, {"type": "Slider"}]}]}]})";
 
+// 90, 60, 1 and 0 seconds for the first four levels, two minutes for the other 196.
+inline std::vector<int> standardLevelTimes() {
+  std::vector<int> times(200, 120);
+  times[0] = 90, times[1] = 60, times[2] = 1, times[3] = 0;
+  return times;
+}
+
 class GameplayFixture {
  public:
   // Level limits by index; the gameplay scene is build index 1.
-  explicit GameplayFixture(const std::vector<int>& levelTimes = {90, 60, 1, 0},
+  explicit GameplayFixture(const std::vector<int>& levelTimes = standardLevelTimes(),
                            const std::string& gameplayScene = kGameplayScene)
       : dir_(fs::temp_directory_path() / ("curbside-gameplay-" + std::to_string(::getpid()) + "-" +
                                           std::to_string(counter_++))) {
@@ -95,7 +102,8 @@ class GameplayFixture {
     std::ofstream(dir_ / relative) << text;
   }
 
-  // Starts the engine on the gameplay scene (or another build index) with a balance of 0.
+  // Starts the engine on the gameplay scene (or another build index) with a balance of 0, and
+  // runs its first frame, so start hooks have run.
   Engine& launch(int buildIndex = 1) {
     engine_.reset();
     engine_ = std::make_unique<Engine>(EngineOptions{dir_, dir_ / "data", true});
@@ -108,6 +116,7 @@ class GameplayFixture {
     ads_ = &engine_->addSystem(std::make_unique<RecordingAds>());
     Solaris::PLAYER_CASH = 0;
     EXPECT_TRUE(engine_->scenes().loadNow(buildIndex));
+    engine_->frame(1.0 / 60);
     return *engine_;
   }
 
