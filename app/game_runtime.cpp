@@ -14,6 +14,7 @@
 #include "game/register_game_types.h"
 #include "game/services/analytics_service.h"
 #include "game/services/house_ads.h"
+#include "game/vehicle/vehicle_kit.h"
 
 namespace curbside {
 
@@ -39,6 +40,7 @@ void installGameLayers(Engine& engine, bool headless) {
   installFetch(engine);
   installHouseAds(engine);
   installAnalytics(engine);
+  installVehicleKit(engine);
 }
 
 ScriptDriver scriptDriverFor(Engine& engine) {

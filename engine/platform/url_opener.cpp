@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 
 extern char** environ;
 
@@ -119,9 +120,11 @@ std::optional<std::string> UrlOpener::refusalReason(std::string_view url) {
 bool UrlOpener::open(std::string_view url) {
   if (auto reason = refusalReason(url)) {
     Log::warning("Refused to open address \"" + escaped(url) + "\": " + *reason);
+    Trace::emit("url_open", {{"address", escaped(url)}, {"opened", false}});
     return false;
   }
   std::string address(url);
+  Trace::emit("url_open", {{"address", address}, {"opened", true}});
   if (mode_ == Mode::record) {
     recorded_.push_back(std::move(address));
     return true;

@@ -1,0 +1,26 @@
+# Runs the game headless twice on the same script from empty data folders and checks that the two
+# runs leave identical state dumps and traces.
+foreach(run 1 2)
+  set(dir ${WORK}/run${run})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${EXE} --headless --data-dir ${dir}/data --script ${SCRIPT} --trace ${dir}/trace.jsonl
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE status ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "run ${run} failed (${status}): ${err}")
+  endif()
+endforeach()
+foreach(file dump.json trace.jsonl)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/run1/${file} ${WORK}/run2/${file}
+                  RESULT_VARIABLE different)
+  if(different)
+    message(FATAL_ERROR "the two runs left different ${file}")
+  endif()
+endforeach()
+file(READ ${WORK}/run1/dump.json dump)
+foreach(expected "\"scene\": \"MainMenu\"" "\"totalCash\": 1000" "\"c4bombinhand\": 5")
+  string(FIND "${dump}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the dump lacks ${expected}:\n${dump}")
+  endif()
+endforeach()
