@@ -3,7 +3,10 @@
 
 #include "engine/scene/type_registry.h"
 #include "game/gameplay/game_flow.h"
+#include "game/gameplay/goal_zones.h"
+#include "game/gameplay/hazard_zones.h"
 #include "game/gameplay/level_timer.h"
+#include "game/gameplay/pickups_and_hurdles.h"
 
 namespace curbside {
 
@@ -13,6 +16,15 @@ void registerGameplayTypes() {
   r.add<TimeManager>("TimeManager");
   r.add<Solaris>("Solaris");
   r.add<myscore>("myscore");
+  r.add<park>("park");
+  r.add<colider>("colider");
+  r.add<completetwo>("completetwo");
+  r.add<hit2>("hit2");
+  r.add<stopanimation>("stopanimation");
+  r.add<CarHandler>("CarHandler");
+  r.add<picups>("picups");
+  r.add<onsinghm>("onsinghm");
+  r.add<planeslide>("planeslide");
 }
 
 }  // namespace curbside

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
@@ -148,6 +149,60 @@ class GameplayFixture {
   fs::path dir_;
   std::unique_ptr<Engine> engine_;
   RecordingAds* ads_ = nullptr;
+};
+
+// The gameplay scene plus code-built zones and a vehicle: a weightless dynamic box tagged
+// "Player", so a zone may freeze it.
+class ZoneFixture : public GameplayFixture {
+ public:
+  ZoneFixture() {
+    launch();
+    GameObject& car = GameObject::create("Car");
+    car.tag = "Player";
+    vehicle_ = &car.addComponent<Rigidbody>();
+    vehicle_->useGravity = false;
+    car.addComponent<BoxCollider>();
+  }
+
+  GameObject& vehicle() { return vehicle_->gameObject(); }
+  Rigidbody& vehicleBody() { return *vehicle_; }
+  // A playing-capable source on a new object, with a one-second clip.
+  AudioSource& source(const std::string& name) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->sampleRate = 1000;
+    clip->samples.assign(1000, 100);
+    auto& s = GameObject::create(name).addComponent<AudioSource>();
+    s.playOnAwake = false;
+    s.clip = &engine().assets().add(AudioClipAsset::wrap(clip));
+    return s;
+  }
+  // Puts the vehicle at a point, facing a yaw in degrees (0 looks along +z).
+  void placeVehicle(Vector3 position, float yaw = 0) {
+    vehicle().transform().setPositionAndRotation(position, Quaternion::euler({0, yaw, 0}));
+  }
+  void moveVehicleAway() { placeVehicle({100, 0, 100}); }
+
+  // A static trigger box.
+  GameObject& zone(const std::string& name, Vector3 position, Vector3 size) {
+    GameObject& o = GameObject::create(name);
+    o.transform().setPosition(position);
+    auto& box = o.addComponent<BoxCollider>();
+    box.size = size;
+    box.isTrigger = true;
+    return o;
+  }
+  GameObject& hidden(const std::string& name) {
+    GameObject& o = GameObject::create(name);
+    o.setActive(false);
+    return o;
+  }
+  // Frames of 1/60 s, one physics step each.
+  void runFixedSteps(int count) { engine().runFrames(count); }
+  void runSeconds(float seconds) { runFixedSteps(static_cast<int>(seconds * 60 + 0.5f)); }
+
+ private:
+  Rigidbody* vehicle_ = nullptr;
 };
 
 }  // namespace curbside::testing

@@ -1,0 +1,54 @@
+// Reactions that do not end the attempt: the vehicle's finish-line freeze and hurdle hits,
+// pickups, a delayed reveal and the switch to a fly-by camera.
+#pragma once
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/component.h"
+#include "engine/scene/type_registry.h"
+
+namespace curbside {
+
+// Placed on a vehicle; works on that vehicle's own rigid body.
+class CarHandler : public Behaviour {
+ public:
+  static constexpr char kFinishTag[] = "Finish";
+  static constexpr char kHurdlesTag[] = "Hurdles";
+
+  void start() override;
+  void onTriggerEnter(Collider& other) override;
+  void onCollisionEnter(Collider& other) override;
+  static void reflect(TypeInfo<CarHandler>& t);
+};
+
+class picups : public Behaviour {
+ public:
+  static constexpr char kPickupTag[] = "picup";
+
+  Ref<AudioSource> maudiosource;  // the channel on the pickup's own object
+
+  void start() override;
+  void onTriggerEnter(Collider& other) override;
+  static void reflect(TypeInfo<picups>& t);
+};
+
+class onsinghm : public Behaviour {
+ public:
+  static constexpr float kDelay = 2;
+
+  Ref<GameObject> singhm;
+
+  void onTriggerEnter(Collider& other) override;
+  void show();
+  static void reflect(TypeInfo<onsinghm>& t);
+};
+
+class planeslide : public Behaviour {
+ public:
+  Ref<GameObject> chasecam, planecam;
+
+  void onTriggerEnter(Collider& other) override;
+  static void reflect(TypeInfo<planeslide>& t);
+};
+
+}  // namespace curbside
