@@ -8,22 +8,10 @@
 namespace curbside {
 namespace {
 
-std::string namingProblem(const std::string& name) {
-  if (name.empty()) return "an asset name cannot be empty";
-  if (name.front() == '.') return "an asset name cannot start with a dot";
-  if (name.find("..") != std::string::npos) return "an asset name cannot contain \"..\"";
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') return "an asset name cannot contain a path separator";
-    if (byte < 0x20 || byte == 0x7F) return "an asset name cannot contain control characters";
-  }
-  return {};
-}
-
 std::shared_ptr<Asset> loadClip(const std::vector<std::filesystem::path>& folders,
                                 const std::string& name, std::string& why) {
-  if (std::string problem = namingProblem(name); !problem.empty()) {
-    why = problem;
+  if (auto problem = assetNameProblem(name)) {
+    why = *problem;
     return nullptr;
   }
   if (folders.empty()) {

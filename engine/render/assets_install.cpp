@@ -224,18 +224,6 @@ std::shared_ptr<Asset> loadSprite(Engine& engine, const std::string& name, std::
 
 }  // namespace
 
-std::optional<std::string> assetNameProblem(std::string_view name) {
-  if (name.empty()) return "an asset name cannot be empty";
-  if (name.front() == '.') return "an asset name cannot start with a dot";
-  if (name.find("..") != std::string_view::npos) return "an asset name cannot contain \"..\"";
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') return "an asset name cannot contain a path separator";
-    if (byte < 0x20 || byte == 0x7F) return "an asset name cannot contain control characters";
-  }
-  return std::nullopt;
-}
-
 std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
                                               std::size_t maxBytes, std::string& error) {
   const std::string where = path.string() + ": ";

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/asset.h"
+
 namespace curbside {
 
 class Engine;
@@ -33,10 +35,6 @@ void installRenderAssets(Engine& engine);
 
 // MeshRenderer, Camera, Light and RenderSettings; safe to call again.
 void registerRenderTypes();
-
-// Why a name cannot name a content file (empty, a path separator, "..", a leading dot, control
-// characters), or nothing when it can.
-std::optional<std::string> assetNameProblem(std::string_view name);
 
 // Reads a JSON content file of at most maxBytes, nested at most 32 deep; nothing, with error set
 // to "<path>: what is wrong", when it cannot.

@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 
 #include "engine/scene/object.h"
@@ -16,6 +18,10 @@ class Asset : public Object {
  public:
   std::string name;
 };
+
+// Why a name cannot name a content file (empty, a path separator, "..", a leading dot, control
+// characters), or nothing when it can. Every loader that maps names to files checks it.
+std::optional<std::string> assetNameProblem(std::string_view name);
 
 class AssetLibrary {
  public:

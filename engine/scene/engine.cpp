@@ -42,9 +42,12 @@ Engine::Engine(EngineOptions options)
   auto loading = std::make_shared<std::vector<std::string>>();
   assets_.setLoader<Prefab>([this, prefabDir, loading](const std::string& name,
                                                        std::string& why) -> std::shared_ptr<Asset> {
-    if (options_.contentDir.empty() || name.empty() || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos || name.front() == '.') {
-      why = "no prefab file for that name";
+    if (auto problem = assetNameProblem(name)) {
+      why = *problem;
+      return nullptr;
+    }
+    if (options_.contentDir.empty()) {
+      why = "there is no content folder to load prefabs from";
       return nullptr;
     }
     if (std::find(loading->begin(), loading->end(), name) != loading->end()) {
