@@ -168,6 +168,7 @@ TEST(Leaving, NextLevelUnlocksAgainAdvancesOnceAndReloadsTheGameplayScene) {
   EXPECT_EQ(PlayerPositionManager::currentLevel, 5);
   e.runFrames(2);
   EXPECT_EQ(f.game().loadStarted(), false) << "a fresh controller";
+  EXPECT_LT(TimeManager::maxTime, 120) << "a level reached by next counts from its first frame";
 }
 
 TEST(Leaving, NextLevelAfterTheLastLevelGoesToTheMainMenu) {
