@@ -3,6 +3,7 @@
 
 #include "game/audio/audio_types.h"
 #include "game/gameplay/gameplay_types.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/scene_flow.h"
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
@@ -16,6 +17,7 @@ void registerGameTypes() {
   registerServicesTypes();
   registerAdTypes();
   registerSceneFlowTypes();
+  registerMainMenuTypes();
   registerGameAudioTypes();
   registerGameplayTypes();
   registerVehicleTypes();

@@ -1,0 +1,77 @@
+// The main menu hub and its panels: Play, More Apps, Rate Us and Exit, the social links panel and
+// the star-rating panel that sends happy players to the store page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/engine.h"
+#include "engine/ui/selectable.h"
+#include "game/menus/scene_flow.h"
+
+namespace curbside {
+
+class MainMenuController : public Behaviour {
+ public:
+  std::string MoreAppsLink;
+  Ref<GameObject> LevelSelectionDialogue;
+  Ref<curbside::SceneLoaderScript> SceneLoaderScript;
+  // The store's web address; the rating page lies below it.
+  std::string storeAddress = "https://play.google.com";
+
+  void start() override;
+  void PlayButtonOnClick();
+  void MoreAppsButtonOnClick();
+  void RateUsButtonOnClick();
+  void ExitButtonOnClick();
+
+  // The store's details page of this game.
+  std::string ratingAddress() const;
+
+  static void reflect(TypeInfo<MainMenuController>& t);
+};
+
+class SocailManager : public Behaviour {
+ public:
+  Ref<GameObject> pnal;
+
+  void start() override;
+  void openThisLink(std::string link);
+  void gotoLevel(std::string levelName);
+  void getUserName();
+  void showPanal();
+  void hidePanal();
+  void quitGame();
+
+  static void reflect(TypeInfo<SocailManager>& t);
+};
+
+class MainMenuSocial : public Behaviour {
+ public:
+  void start() override;
+
+  static void reflect(TypeInfo<MainMenuSocial>& t);
+};
+
+class rateUsManager : public Behaviour {
+ public:
+  std::string yellowStar;
+  std::string blackStar;
+  std::vector<Ref<Button>> btns;
+  int yourLimit = 3;
+  int ratedStars = 0;
+  std::string rateLink;
+
+  void start() override;
+  void rateUs(int star);
+  void ok();
+
+  static void reflect(TypeInfo<rateUsManager>& t);
+
+ private:
+  void showStars(int lastLit);
+};
+
+void registerMainMenuTypes();
+
+}  // namespace curbside
