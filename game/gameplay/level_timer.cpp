@@ -78,7 +78,7 @@ CashBalance& CashBalance::operator=(std::int32_t value) {
 
 void CashBalance::reload() {
   loaded_ = false;
-  static_cast<void>(static_cast<std::int32_t>(*this));
+  value_ = *this;
 }
 
 void Solaris::credit(std::int32_t amount) {
