@@ -11,6 +11,7 @@
 #include "engine/render/assets_install.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "game/gameplay/level_timer.h"
 #include "game/register_game_types.h"
 #include "game/services/analytics_service.h"
 #include "game/services/house_ads.h"
@@ -41,6 +42,7 @@ void installGameLayers(Engine& engine, bool headless) {
   installHouseAds(engine);
   installAnalytics(engine);
   installVehicleKit(engine);
+  installLevelDataAssets(engine);
 }
 
 ScriptDriver scriptDriverFor(Engine& engine) {
