@@ -19,7 +19,9 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options,
     return result;
   }
   long long frames = options.frames;
-  if (frames < 0 && !options.screenshot.empty()) frames = 1;
+  // With a script and no frame count, the screenshot is of the scene the script ended in.
+  if (frames < 0 && !options.screenshot.empty() && !beforeFrame) frames = 1;
+  bool saved = false;
   const bool automated = frames >= 0 || beforeFrame;
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
@@ -39,6 +41,7 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options,
     window->render();
     ++result.frames;
     if (result.frames == frames && !options.screenshot.empty()) {
+      saved = true;
       if (!savePng(window->screenshot(), options.screenshot, error)) {
         result.ok = false;
         result.error = error;
@@ -49,6 +52,13 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options,
     Uint64 now = SDL_GetPerformanceCounter();
     seconds = static_cast<double>(now - last) / frequency;
     last = now;
+  }
+  if (result.ok && !saved && !options.screenshot.empty() && result.frames > 0) {
+    window->render();
+    if (!savePng(window->screenshot(), options.screenshot, error)) {
+      result.ok = false;
+      result.error = error;
+    }
   }
   return result;
 }
