@@ -3,6 +3,7 @@
 
 #include "game/audio/audio_types.h"
 #include "game/gameplay/gameplay_types.h"
+#include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/scene_flow.h"
 #include "game/progress/progress_types.h"
@@ -18,6 +19,7 @@ void registerGameTypes() {
   registerAdTypes();
   registerSceneFlowTypes();
   registerMainMenuTypes();
+  registerLevelSelectionTypes();
   registerGameAudioTypes();
   registerGameplayTypes();
   registerVehicleTypes();
