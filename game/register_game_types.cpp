@@ -2,6 +2,7 @@
 #include "game/register_game_types.h"
 
 #include "game/audio/audio_types.h"
+#include "game/control/control_types.h"
 #include "game/gameplay/gameplay_types.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
@@ -23,6 +24,7 @@ void registerGameTypes() {
   registerGameAudioTypes();
   registerGameplayTypes();
   registerVehicleTypes();
+  registerControlTypes();
 }
 
 }  // namespace curbside

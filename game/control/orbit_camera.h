@@ -1,0 +1,44 @@
+// OrbitCamera: circles the player's vehicle under finger drags that ease out, spins by itself
+// on "r" or while Left Shift is held, and pulls in when a wall stands between it and the
+// vehicle.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "engine/scene/transform.h"
+#include "engine/scene/type_registry.h"
+
+namespace curbside {
+
+class OrbitCamera : public Behaviour {
+ public:
+  Ref<Transform> target;
+  bool autoRotateOn = false;
+  bool autoRotateReverse = false;
+  float autoRotateSpeed = 1;
+  float originalAutoRotateSpeed = 1;
+  float autoRotateSpeedFast = 5;
+  float autoRotateValue = 1;
+  float distance = 8, distanceMin = 8, distanceMax = 8;
+  float speed = 1, xSpeed = 1, ySpeed = 1;
+  float yMinLimit = -20, yMaxLimit = 80;
+  float smoothTime = 2;
+  float rotationYAxis = 0, rotationXAxis = 0;
+  float velocityX = 0, velocityY = 0;
+  bool faster = false;
+  bool rkeyActive = false;
+  bool collision = false;
+
+  void start() override;
+  void update() override;
+  void lateUpdate() override;
+
+  static float ClampAngle(float angle, float min, float max);
+
+  static void reflect(TypeInfo<OrbitCamera>& t);
+
+ private:
+  // Comes in to the first wall between the target and where the camera would stand.
+  void pullIn(const Transform& followed, Vector3 pivot, Vector3 wanted);
+};
+
+}  // namespace curbside
