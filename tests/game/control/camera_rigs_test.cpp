@@ -132,9 +132,11 @@ TEST(DragPivot, HeldPointerDragsThePivotThroughTheEvent) {
   f.frames(1);
   f.input->pointerUp({130, 100});
   f.frames(1);
-  // Same frame order each time: the event lands before or after the pivot's own update, so
-  // the turn is either one or two frames of 3 degrees by now.
-  EXPECT_TRUE(std::fabs(f.yaw() - 3) < 1e-3f || std::fabs(f.yaw() - 6) < 1e-3f) << f.yaw();
+  // The pivot updates before the input object: a drag reaches it in the next frame, and with
+  // a lerp rate of 0 it goes on turning by the same amount every frame.
+  EXPECT_NEAR(f.yaw(), 3, 1e-3f);
+  f.frames(2);
+  EXPECT_NEAR(f.yaw(), 9, 1e-3f);
 }
 
 TEST(DragPivot, ADestroyedControllerHearsNothingAndTheNextSceneHearsEachDragOnce) {

@@ -57,6 +57,21 @@ TEST(OrbitCamera, StandsDistanceBehindThePlayerAtItsStartingAngles) {
   EXPECT_NEAR((f.camera().position() - Vector3{-3, 1, 0}).magnitude(), 8, 1e-3f);
 }
 
+TEST(OrbitCamera, StartsFromACameraPitchedUpwardsWithoutSnappingToTheBound) {
+  struct Case {
+    Vector3 euler;
+    float pitch, yaw;
+  };
+  for (Case c :
+       {Case{{-10, 0, 0}, -10, 0}, Case{{30, 200, 0}, 30, 200}, Case{{-30, 0, 0}, -20, 0}}) {
+    OrbitScene f;
+    f.camera().setEulerAngles(c.euler);
+    f.frames(1);
+    EXPECT_NEAR(f.orbit->rotationXAxis, c.pitch, 1e-3f) << "pitch " << c.euler.x;
+    EXPECT_NEAR(f.orbit->rotationYAxis, c.yaw, 1e-3f) << "pitch " << c.euler.x;
+  }
+}
+
 TEST(OrbitCamera, WithoutTargetStaysAndWarnsEveryFrame) {
   OrbitScene f(false);
   LogCapture log;
