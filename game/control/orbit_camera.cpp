@@ -24,6 +24,7 @@ float signedAngle(float degrees) {
   return degrees > 180 ? degrees - 360 : degrees;
 }
 
+// A vehicle is a handful of boxes; a line that still meets its own after this many gives up.
 constexpr int kOwnCollidersPassed = 8;
 
 bool ownedBy(const RaycastHit& hit, const Transform& followed, const Rigidbody* ownBody) {
