@@ -121,7 +121,7 @@ class UiSystem : public EngineSystem {
   mutable std::size_t lastNodeCount_ = 0;  // to size the next walk's list
 };
 
-// Installs the UI system once per engine, after the input system (installed too if missing).
+// Installs the UI layer once per engine, after the input layer (installed too if missing).
 UiSystem& installUi(Engine& engine);
 
 // Registers every UI component and value type; safe to call more than once.
