@@ -5,6 +5,8 @@
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/goal_zones.h"
 #include "game/gameplay/hazard_zones.h"
+#include "game/gameplay/level_setup.h"
+#include "game/gameplay/level_text.h"
 #include "game/gameplay/level_timer.h"
 #include "game/gameplay/pickups_and_hurdles.h"
 
@@ -25,6 +27,11 @@ void registerGameplayTypes() {
   r.add<picups>("picups");
   r.add<onsinghm>("onsinghm");
   r.add<planeslide>("planeslide");
+  r.add<PlayerPositionManager>("PlayerPositionManager");
+  r.add<showlvlno>("showlvlno");
+  r.add<objectivecontroler>("objectivecontroler");
+  r.add<texttyper>("texttyper");
+  r.add<LevelText>("LevelText");
 }
 
 }  // namespace curbside

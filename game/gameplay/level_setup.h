@@ -1,17 +1,65 @@
-// Level setup: the process-wide index of the level being played, kept by the start-up component.
+// Level setup: the process-wide level index, keeping the level's content and placing the
+// vehicle on its start marker, the level caption and the objective panel.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/routines.h"
+#include "engine/scene/type_registry.h"
+#include "engine/ui/graphic.h"
 
 namespace curbside {
 
-// Only the level index so far; placing the vehicle on the start marker joins it here.
 class PlayerPositionManager : public Behaviour {
  public:
   // Zero-based; set by the level selection, advanced by "next", kept across scene loads.
   static inline std::int32_t currentLevel = 0;
+  static constexpr float kPlacementDelay = 0.2f;
+
+  std::vector<Ref<GameObject>> playerPositions;  // start marker per level index
+  std::vector<Ref<GameObject>> levelItems;       // content root per level index
+  Ref<GameObject> playerHolder;                  // its first child is the vehicle
+  Ref<GameObject> blockOut;                      // covers the view until the vehicle is placed
+
+  void start() override;
+  // Keeps level `num`'s content and destroys every other level's.
+  void showHideLevelItems(int num);
+  void playerPosition();
+  // Moves the vehicle onto marker `num` and deactivates the other markers.
+  void setPlayerPosition(int num);
+
+  static void reflect(TypeInfo<PlayerPositionManager>& t);
+};
+
+// The level caption; also reports the level start.
+class showlvlno : public Behaviour {
+ public:
+  Ref<Text> levelno;
+
+  void start() override;
+  static void reflect(TypeInfo<showlvlno>& t);
+};
+
+// The objective panel: typed out at the start, and closing it hands the vehicle to the player.
+class objectivecontroler : public Behaviour {
+ public:
+  static constexpr double kSecondsPerCharacter = 0.09;
+
+  Ref<Text> Textcontainer;
+  std::string objectiveText;
+  Ref<GameObject> objpenal;
+  Ref<GameObject> ctrlcnvs;
+
+  void start() override;
+  void hideObjective();
+
+  static void reflect(TypeInfo<objectivecontroler>& t);
+
+ private:
+  Routine typeObjective();
 };
 
 }  // namespace curbside
