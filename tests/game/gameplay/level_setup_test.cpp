@@ -19,6 +19,7 @@
 #include "game/menus/scene_flow.h"
 #include "game/services/analytics_service.h"
 #include "game/vehicle/vehicle_controller.h"
+#include "tests/game/gameplay/gameplay_fixture.h"
 
 namespace curbside {
 namespace {
@@ -245,6 +246,50 @@ TEST(HelpCaption, SetsTheTextAndShowsTheHelpEachTimeItIsEnabled) {
     EXPECT_TRUE(help.activeInHierarchy());
     captionObject.setActive(false);
   }
+}
+
+TEST(LevelSetupTypes, SceneFilesWireTheSetupByItsFieldNames) {
+  testing::GameplayFixture f;
+  Engine& e = f.launch(0);
+  PlayerPositionManager::currentLevel = 1;
+  LogCapture log;
+  ASSERT_TRUE(e.scenes().loadFromText(R"({"objects": [
+    {"name": "Setup", "components": [{"type": "PlayerPositionManager",
+       "levelItems": ["L0", "L1"], "playerPositions": ["S0", "S1"], "playerHolder": "Holder",
+       "blockOut": "Cover"}]},
+    {"name": "L0"}, {"name": "L1", "active": false}, {"name": "S0"},
+    {"name": "S1", "position": [4, 0, 2]}, {"name": "Holder", "children": [{"name": "Car"}]},
+    {"name": "Cover"},
+    {"name": "Ui", "components": [{"type": "RectTransform"}], "children": [
+       {"name": "Caption", "components": [{"type": "RectTransform"}, {"type": "Text"},
+          {"type": "showlvlno", "levelno": "Ui/Caption:Text"}]},
+       {"name": "Line", "components": [{"type": "RectTransform"}, {"type": "Text"},
+          {"type": "texttyper", "levelObjectives": "Tips:LoadingTips",
+           "objectiveText": "Ui/Line:Text"}]},
+       {"name": "Help"},
+       {"name": "HelpText", "components": [{"type": "RectTransform"}, {"type": "Text"},
+          {"type": "LevelText", "LevStartHelp": "Ui/Help", "TypeTextHere": "Go",
+           "LevStartText": "Ui/HelpText:Text"}]}]},
+    {"name": "Tips", "components": [{"type": "LoadingTips", "loadingTips": ["a", "b"]}]},
+    {"name": "Panel", "components": [{"type": "objectivecontroler",
+       "Textcontainer": "Ui/Line:Text", "objectiveText": "", "objpenal": "Panel",
+       "ctrlcnvs": "Controls"}]},
+    {"name": "Controls"}]})",
+                                      "Setup"))
+      << (log.lines().empty() ? "" : log.lines().front().text);
+  e.runFrames(20);
+  EXPECT_EQ(e.world().find("L0"), nullptr);
+  EXPECT_TRUE(f.shown("L1"));
+  EXPECT_NEAR(e.world().find("Holder/Car")->transform().position().x, 4, 1e-4f);
+  EXPECT_FALSE(f.shown("Cover"));
+  auto textOf = [&](const char* path) {
+    GameObject* o = e.world().find(path);
+    Text* text = o ? o->getComponent<Text>() : nullptr;
+    return text ? text->text : std::string("<no text at ") + path + ">";
+  };
+  EXPECT_EQ(textOf("Ui/Caption"), "Level # 2");
+  EXPECT_EQ(textOf("Ui/Line"), "b");
+  EXPECT_EQ(textOf("Ui/HelpText"), "Go");
 }
 
 }  // namespace
