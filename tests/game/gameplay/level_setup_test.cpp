@@ -14,6 +14,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/gameplay/gameplay_types.h"
 #include "game/gameplay/level_text.h"
 #include "game/gameplay/level_timer.h"
 #include "game/menus/scene_flow.h"
@@ -32,6 +33,7 @@ class LevelSetupFixture {
     PlayerPositionManager::currentLevel = level;
     TimeManager::isTimerPaused = true;
     GameClock::setTimeScale(1);
+    registerGameplayTypes();  // the placement is a delayed call by operation name
     installUi(engine);
     installPhysics(engine);
     installAnalytics(engine, "");
