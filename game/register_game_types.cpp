@@ -4,6 +4,7 @@
 #include "game/audio/audio_types.h"
 #include "game/control/control_types.h"
 #include "game/gameplay/gameplay_types.h"
+#include "game/menus/garage.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/scene_flow.h"
@@ -21,6 +22,7 @@ void registerGameTypes() {
   registerSceneFlowTypes();
   registerMainMenuTypes();
   registerLevelSelectionTypes();
+  registerGarageTypes();
   registerGameAudioTypes();
   registerGameplayTypes();
   registerVehicleTypes();
