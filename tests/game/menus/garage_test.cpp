@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
+#include "engine/scene/game_clock.h"
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/level_timer.h"
@@ -57,6 +58,10 @@ struct GarageFixture {
     ads->startAds();
     engine.prefs().setInt(Solaris::kCashKey, cash);
     Solaris::PLAYER_CASH.reload();
+    reopen(startIndex);
+  }
+  // What the reload after a purchase does, with the scene's start index.
+  void reopen(int startIndex) {
     EXPECT_TRUE(engine.scenes().loadFromText(garageScene(startIndex), "shop 1", 4));
     engine.frame(1.0 / 60);
     garage = engine.world().find("Garage")->getComponent<vehicleLockManager>();
@@ -78,8 +83,11 @@ struct GarageFixture {
   vehicleLockManager* garage;
 };
 
-TEST(Garage, FreshInstallOwnsOnlyTheFirstVehicle) {
+TEST(Garage, FreshInstallOwnsOnlyTheFirstVehicleAndRunsAtFullSpeed) {
   GarageFixture f(0);
+  GameClock::setTimeScale(0);
+  f.reopen(0);
+  EXPECT_EQ(GameClock::timeScale(), 1.0f) << "a paused gameplay scene does not freeze the garage";
   EXPECT_EQ(f.engine.prefs().getInt("Pickup"), 1);
   std::vector<bool> locked;
   for (const Vehicle& car : f.garage->cars) locked.push_back(car.isLocked);
@@ -107,7 +115,12 @@ TEST(Garage, BuyingNeedsTheFullPriceAndOtherwiseOpensTheOutOfCashPanel) {
     EXPECT_EQ(f.garage->outOfCash->activeSelf(), !c.buys) << "cash " << c.cash;
     EXPECT_EQ(log.contains("no scene with build index 4"), c.buys)
         << "only a purchase reloads the garage";
-    if (c.buys) continue;
+    if (c.buys) {
+      f.reopen(0);
+      EXPECT_FALSE(f.garage->cars[c.index].isLocked) << "owned after the reload";
+      EXPECT_EQ(f.shown(), 0) << "the display starts at the scene's start index";
+      continue;
+    }
     EXPECT_EQ(f.shown(), c.index) << "the display stays";
     f.garage->backToSelection();
     EXPECT_FALSE(f.garage->outOfCash->activeSelf());
