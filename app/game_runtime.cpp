@@ -48,17 +48,17 @@ void installGameLayers(Engine& engine, bool headless) {
 ScriptDriver scriptDriverFor(Engine& engine) {
   ScriptDriver driver;
   driver.tap = [&engine](const std::string& path) -> std::optional<std::string> {
-    auto* ui = engine.system<UiSystem>();
+    auto* ui = engine.findSystem<UiSystem>();
     return ui ? ui->tap(path) : std::optional<std::string>("no UI layer in this run");
   };
   driver.tapLabel = [&engine](const std::string& text) -> std::optional<std::string> {
-    auto* ui = engine.system<UiSystem>();
+    auto* ui = engine.findSystem<UiSystem>();
     return ui ? ui->tapLabel(text) : std::optional<std::string>("no UI layer in this run");
   };
   driver.setKey = [&engine](const std::string& name, bool down) -> std::optional<std::string> {
     std::optional<Key> key = keyFromName(name);
     if (!key) return "unknown key \"" + name + "\"";
-    auto* input = engine.system<Input>();
+    auto* input = engine.findSystem<Input>();
     ScriptedInputSource* source = input ? input->scripted() : nullptr;
     if (!source) return std::string("this run takes no scripted keys");
     if (down)
@@ -70,7 +70,7 @@ ScriptDriver scriptDriverFor(Engine& engine) {
   // The pointer starts in the middle of the screen and moves by the given steps.
   auto pointer = std::make_shared<Vector2>();
   driver.drag = [&engine, pointer](float dx, float dy, int phase) {
-    auto* input = engine.system<Input>();
+    auto* input = engine.findSystem<Input>();
     ScriptedInputSource* source = input ? input->scripted() : nullptr;
     if (!source) return;
     if (phase == 0) {
@@ -85,7 +85,7 @@ ScriptDriver scriptDriverFor(Engine& engine) {
   };
   driver.texts = [&engine] {
     std::vector<std::pair<std::string, std::string>> texts;
-    if (auto* ui = engine.system<UiSystem>()) {
+    if (auto* ui = engine.findSystem<UiSystem>()) {
       for (const UiNode& node : ui->nodes())
         if (const Text* text = node.object->getComponent<Text>();
             text && text->isActiveAndEnabled())

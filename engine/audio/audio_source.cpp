@@ -17,7 +17,7 @@ AudioBackend* AudioSource::backend() {
   if (auto shared = shared_.lock()) return &shared->backend();
   if (looked_) return nullptr;
   looked_ = true;
-  AudioSystem* system = Engine::exists() ? Engine::current().system<AudioSystem>() : nullptr;
+  AudioSystem* system = Engine::exists() ? Engine::current().findSystem<AudioSystem>() : nullptr;
   if (!system) {
     Log::warning("AudioSource on " + (attached() ? "\"" + gameObject().path() + "\"" : "?") +
                  " stays silent: no audio system is installed");

@@ -32,7 +32,7 @@ void Input::setScreenSize(int width, int height) {
 }
 
 Input& Input::current() {
-  Input* input = Engine::current().system<Input>();
+  Input* input = Engine::current().findSystem<Input>();
   if (!input) throw EngineError("no input system is installed in the running engine");
   return *input;
 }
@@ -44,7 +44,7 @@ float Input::getAxis(std::string_view name) {
 }
 
 Input& installInput(Engine& engine, std::unique_ptr<InputSource> source) {
-  if (Input* existing = engine.system<Input>()) {
+  if (Input* existing = engine.findSystem<Input>()) {
     existing->setSource(std::move(source));
     return *existing;
   }

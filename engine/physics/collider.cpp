@@ -32,7 +32,7 @@ Collider::~Collider() {
 
 void Collider::onEnable() {
   if (!Engine::exists()) return;
-  if (PhysicsWorld* world = Engine::current().system<PhysicsWorld>()) world->add(*this);
+  if (PhysicsWorld* world = Engine::current().findSystem<PhysicsWorld>()) world->add(*this);
 }
 
 void Collider::onDisable() {

@@ -247,7 +247,7 @@ bool PhysicsWorld::lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitT
 // ---- installation ----
 
 PhysicsWorld& installPhysics(Engine& engine) {
-  if (PhysicsWorld* existing = engine.system<PhysicsWorld>()) return *existing;
+  if (PhysicsWorld* existing = engine.findSystem<PhysicsWorld>()) return *existing;
   PhysicsWorld& physics = engine.addSystem(std::make_unique<PhysicsWorld>());
   // Objects made before the install join now, as if they had just been enabled.
   engine.world().forEachObject(

@@ -28,7 +28,7 @@ Rigidbody::~Rigidbody() {
 
 void Rigidbody::onEnable() {
   if (!Engine::exists()) return;
-  if (PhysicsWorld* world = Engine::current().system<PhysicsWorld>()) world->add(*this);
+  if (PhysicsWorld* world = Engine::current().findSystem<PhysicsWorld>()) world->add(*this);
 }
 
 void Rigidbody::onDisable() {

@@ -24,14 +24,14 @@ ApplicationService& installApplication(Engine& engine) {
 }
 
 ApplicationService& Application::service() {
-  ApplicationService* service = Engine::current().system<ApplicationService>();
+  ApplicationService* service = Engine::current().findSystem<ApplicationService>();
   if (!service) throw EngineError("the application service is not installed (installApplication)");
   return *service;
 }
 
 std::string Application::identifier() {
   ApplicationService* service =
-      Engine::exists() ? Engine::current().system<ApplicationService>() : nullptr;
+      Engine::exists() ? Engine::current().findSystem<ApplicationService>() : nullptr;
   return service ? service->identifier : std::string(ApplicationService::kDefaultIdentifier);
 }
 

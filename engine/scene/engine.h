@@ -66,7 +66,7 @@ class Engine {
     return ref;
   }
   template <class T>
-  T* system() const {
+  T* findSystem() const {
     for (auto& s : systems_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;

@@ -126,7 +126,7 @@ UiParts uiPartsOf(const GameObject& object) {
 
 Vector2 uiScreenSize() {
   if (Engine::exists()) {
-    if (Input* input = Engine::current().system<Input>()) return input->screenSize();
+    if (Input* input = Engine::current().findSystem<Input>()) return input->screenSize();
   }
   return {static_cast<float>(Input::kDefaultScreenWidth),
           static_cast<float>(Input::kDefaultScreenHeight)};

@@ -19,7 +19,7 @@ std::string quoted(const GameObject& object) {
 }  // namespace
 
 UiSystem* UiSystem::current() {
-  return Engine::exists() ? Engine::current().system<UiSystem>() : nullptr;
+  return Engine::exists() ? Engine::current().findSystem<UiSystem>() : nullptr;
 }
 
 // ---- the walk ----
@@ -329,7 +329,7 @@ std::optional<std::string> UiSystem::tapLabel(std::string_view label) {
 }
 
 UiSystem& installUi(Engine& engine) {
-  if (UiSystem* existing = engine.system<UiSystem>()) return *existing;
+  if (UiSystem* existing = engine.findSystem<UiSystem>()) return *existing;
   Input& input = installInput(engine);
   return engine.addSystem(std::make_unique<UiSystem>(engine, input));
 }

@@ -7,13 +7,6 @@
 
 namespace curbside {
 
-playerPreferenceManagerScript& preferenceAccessors() {
-  if (playerPreferenceManagerScript* live = playerPreferenceManagerScript::instance.get())
-    return *live;
-  static playerPreferenceManagerScript unattached;
-  return unattached;
-}
-
 void SoundMusicSettingScript::start() {
   // Setting a slider fires its event, which writes the same value back (clamped to the
   // slider's range) and brings the channels to it.

@@ -8,11 +8,6 @@
 
 namespace curbside {
 
-// The preference accessors: the live component when a scene holds one, otherwise an unattached
-// one. Its accessors read and write the store alone, so both answer alike; the audio manager
-// starts in a scene that need not hold the component.
-playerPreferenceManagerScript& preferenceAccessors();
-
 class SoundMusicSettingScript : public Behaviour {
  public:
   Ref<Slider> Soundvolume;

@@ -96,7 +96,7 @@ void OrbitCamera::lateUpdate() {
 }
 
 void OrbitCamera::pullIn(const Transform& followed, Vector3 pivot, Vector3 wanted) {
-  PhysicsWorld* physics = Engine::current().system<PhysicsWorld>();
+  PhysicsWorld* physics = Engine::current().findSystem<PhysicsWorld>();
   if (!physics) return;
   const Vector3 path = wanted - pivot;
   const float length = path.magnitude();

@@ -5,9 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
 #include "game/audio/audio_manager.h"
-#include "game/audio/volume_settings.h"
 #include "game/gameplay/level_setup.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/player_preferences.h"
 
 namespace curbside {
 

@@ -6,8 +6,8 @@
 #include "engine/store/pref_store.h"
 #include "engine/ui/graphic.h"
 #include "game/audio/audio_manager.h"
-#include "game/audio/volume_settings.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/player_preferences.h"
 #include "game/services/ad_service.h"
 
 namespace curbside {

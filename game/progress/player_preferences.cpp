@@ -336,4 +336,11 @@ void playerPreferenceManagerScript::reflect(TypeInfo<playerPreferenceManagerScri
       .operation("setGyroSensitivity", &P::setGyroSensitivity);
 }
 
+playerPreferenceManagerScript& preferenceAccessors() {
+  if (playerPreferenceManagerScript* live = playerPreferenceManagerScript::instance.get())
+    return *live;
+  static playerPreferenceManagerScript unattached;
+  return unattached;
+}
+
 }  // namespace curbside

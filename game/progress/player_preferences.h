@@ -164,4 +164,9 @@ class playerPreferenceManagerScript : public Behaviour {
   const std::string assult3GunPurchase = "assult3GunPurchase";
 };
 
+// The preference accessors: the live component when a scene holds one, otherwise an unattached
+// one. Its accessors read and write the store alone, so both answer alike; the audio manager and
+// the menus start in scenes that need not hold the component.
+playerPreferenceManagerScript& preferenceAccessors();
+
 }  // namespace curbside

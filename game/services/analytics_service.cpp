@@ -101,7 +101,7 @@ AnalyticsService::~AnalyticsService() {
 }
 
 AnalyticsService* AnalyticsService::find() {
-  return Engine::exists() ? Engine::current().system<AnalyticsService>() : nullptr;
+  return Engine::exists() ? Engine::current().findSystem<AnalyticsService>() : nullptr;
 }
 
 AnalyticsService& AnalyticsService::current() {
@@ -295,14 +295,14 @@ std::shared_ptr<const InstanceIdRequest> AnalyticsService::getAnalyticsInstanceI
 }
 
 AnalyticsService& installAnalytics(Engine& engine) {
-  if (auto* service = engine.system<AnalyticsService>()) return *service;
+  if (auto* service = engine.findSystem<AnalyticsService>()) return *service;
   const std::filesystem::path& dataDir = engine.options().dataDir;
   return installAnalytics(
       engine, dataDir.empty() ? std::filesystem::path() : dataDir / AnalyticsService::kLogFileName);
 }
 
 AnalyticsService& installAnalytics(Engine& engine, std::filesystem::path logFile) {
-  if (engine.system<AnalyticsService>())
+  if (engine.findSystem<AnalyticsService>())
     throw EngineError("the analytics service is already installed");
   return engine.addSystem(std::make_unique<AnalyticsService>(std::move(logFile)));
 }

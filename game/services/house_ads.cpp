@@ -51,7 +51,7 @@ GameObject& closeButton(GameObject& panel, HouseAdsOverlay& overlay) {
 }  // namespace
 
 AdService& AdService::current() {
-  auto* service = Engine::current().system<AdService>();
+  auto* service = Engine::current().findSystem<AdService>();
   if (!service) throw EngineError("no ad service is installed in the running engine");
   return *service;
 }
@@ -134,7 +134,7 @@ void registerAdTypes() {
 }
 
 HouseAds& installHouseAds(Engine& engine, HouseAdsSettings settings) {
-  if (auto* existing = engine.system<HouseAds>()) return *existing;
+  if (auto* existing = engine.findSystem<HouseAds>()) return *existing;
   return engine.addSystem(std::make_unique<HouseAds>(engine, settings));
 }
 

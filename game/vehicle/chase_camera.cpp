@@ -84,7 +84,7 @@ void ChaseCamera::follow(Transform& followed, bool cut, float seconds) {
 }
 
 Vector3 ChaseCamera::clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted) const {
-  PhysicsWorld* physics = Engine::exists() ? Engine::current().system<PhysicsWorld>() : nullptr;
+  PhysicsWorld* physics = Engine::exists() ? Engine::current().findSystem<PhysicsWorld>() : nullptr;
   if (!physics) return wanted;
   SolidRay ray;
   ray.skipDynamic = true;

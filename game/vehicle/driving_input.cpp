@@ -57,7 +57,7 @@ DrivingInput DrivingInputs::fromGamepad(const InputState& s) {
 DrivingInput DrivingInputs::read() {
   DrivingInput in;
   if (!Engine::exists()) return in;
-  if (Input* input = Engine::current().system<Input>()) {
+  if (Input* input = Engine::current().findSystem<Input>()) {
     in.merge(fromKeyboard(input->state()));
     in.merge(fromGamepad(input->state()));
   }

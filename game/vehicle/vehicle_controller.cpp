@@ -39,7 +39,7 @@ const VehicleData& VehicleController::tuning() const {
 bool VehicleController::build() {
   if (vehicle_) return true;
   if (!Engine::exists()) return false;
-  PhysicsWorld* physics = Engine::current().system<PhysicsWorld>();
+  PhysicsWorld* physics = Engine::current().findSystem<PhysicsWorld>();
   if (!physics) return false;
   Rigidbody* body = getComponent<Rigidbody>();
   if (!body) {

@@ -192,7 +192,7 @@ void BM_TextFrame(benchmark::State& state) {
     t.text = "Time 00.00";
     labels.push_back(&t);
   }
-  std::vector<UiDrawItem> items = b->engine.system<UiSystem>()->drawList();
+  std::vector<UiDrawItem> items = b->engine.findSystem<UiSystem>()->drawList();
   static const char* kTexts[] = {"Time 12.34", "Time 56.78", "Time 90.12", "Score 3456"};
   for (const char* text : kTexts) {  // every glyph the frames need, rasterised here
     for (Text* t : labels) t->text = text;

@@ -75,8 +75,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
   input.setSource(std::move(source));
   input.setMouseAsTouch(true);
   f->refreshSize();
-  if (auto* ui = engine.system<UiSystem>()) ui->setTextMeasure(f->renderer_->textMeasure());
-  if (auto* app = engine.system<ApplicationService>()) {
+  if (auto* ui = engine.findSystem<UiSystem>()) ui->setTextMeasure(f->renderer_->textMeasure());
+  if (auto* app = engine.findSystem<ApplicationService>()) {
     SdlInput* pads = f->input_;
     app->vibrationHandler = [pads] { pads->rumble(0.75f, 250); };
   }
@@ -86,8 +86,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
 
 SdlFrontEnd::~SdlFrontEnd() {
   // The engine outlives the window: take back everything that points into it.
-  if (auto* app = engine_.system<ApplicationService>()) app->vibrationHandler = nullptr;
-  if (auto* ui = engine_.system<UiSystem>()) ui->setTextMeasure({});
+  if (auto* app = engine_.findSystem<ApplicationService>()) app->vibrationHandler = nullptr;
+  if (auto* ui = engine_.findSystem<UiSystem>()) ui->setTextMeasure({});
   if (input_) {
     Input& input = installInput(engine_);
     input.setSource(std::make_unique<ScriptedInputSource>());

@@ -104,7 +104,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  UiSystem* ui = engine.system<UiSystem>();
+  UiSystem* ui = engine.findSystem<UiSystem>();
   ui_->draw(engine, ui ? ui->drawList() : noItems_, width_, height_);
 }
 

@@ -105,13 +105,13 @@ TEST(Desktop, VibrationGoesToTheFrontEndWhileItRuns) {
   DesktopOptions o = small();
   o.frames = 1;
   runDesktop(w.engine, o, [&] {
-    hooked = static_cast<bool>(w.engine.system<ApplicationService>()->vibrationHandler);
+    hooked = static_cast<bool>(w.engine.findSystem<ApplicationService>()->vibrationHandler);
     Application::vibrate();  // no pad: counted, nothing to shake
     return true;
   });
   EXPECT_TRUE(hooked);
   EXPECT_EQ(Application::vibrationCount(), 1);
-  EXPECT_FALSE(w.engine.system<ApplicationService>()->vibrationHandler) << "unhooked after";
+  EXPECT_FALSE(w.engine.findSystem<ApplicationService>()->vibrationHandler) << "unhooked after";
 }
 
 TEST(Desktop, WithoutADisplayItSaysSoInOneLine) {

@@ -44,10 +44,10 @@ class RenderWorld {
       this->error = error;
       return;
     }
-    engine.system<UiSystem>()->setTextMeasure(renderer->textMeasure());
+    engine.findSystem<UiSystem>()->setTextMeasure(renderer->textMeasure());
   }
   ~RenderWorld() {
-    if (auto* ui = engine.system<UiSystem>()) ui->setTextMeasure({});
+    if (auto* ui = engine.findSystem<UiSystem>()) ui->setTextMeasure({});
   }
   bool ok() const { return window.ok() && renderer != nullptr; }
   std::string problem() const { return window.ok() ? error : window.error(); }

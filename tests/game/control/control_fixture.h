@@ -23,7 +23,7 @@ class ControlFixture {
     registerControlTypes();
     installInput(engine);
     installPhysics(engine);
-    input = engine.system<Input>()->scripted();
+    input = engine.findSystem<Input>()->scripted();
   }
 
   void frames(int count) { engine.runFrames(count); }

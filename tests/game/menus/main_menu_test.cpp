@@ -53,7 +53,7 @@ struct MenuFixture {
     return *engine.world().find(path)->getComponent<T>();
   }
   const std::vector<std::string>& opened() {
-    return engine.system<ApplicationService>()->urls().recorded();
+    return engine.findSystem<ApplicationService>()->urls().recorded();
   }
   Engine engine;
   HouseAds* ads;

@@ -106,8 +106,8 @@ TEST(ConsentScreen, LinksOpenInTheBrowser) {
   Engine& e = f.launch();
   e.frame(1.0 / 60);
   e.world().find("Consent")->getComponent<ConsentScript>()->openPrivacyPolicy();
-  ASSERT_EQ(e.system<ApplicationService>()->urls().recorded().size(), 1u);
-  EXPECT_EQ(e.system<ApplicationService>()->urls().recorded()[0], "https://example.org/privacy");
+  ASSERT_EQ(e.findSystem<ApplicationService>()->urls().recorded().size(), 1u);
+  EXPECT_EQ(e.findSystem<ApplicationService>()->urls().recorded()[0], "https://example.org/privacy");
 }
 
 TEST(SplashScreen, SwitchesToTheStartMenuAfterFourSecondsOfGameTime) {

@@ -41,7 +41,7 @@ class VehicleFixture : public ::testing::Test {
     installInput(engine);
     installUi(engine);
     installPhysics(engine);
-    input = engine.system<Input>()->scripted();
+    input = engine.findSystem<Input>()->scripted();
     GameObject& ground = GameObject::create("Ground");
     ground.transform().setPosition({0, -0.5f, 0});
     ground.addComponent<BoxCollider>().size = {1000, 1, 1000};
