@@ -36,6 +36,11 @@ void TruckSwitchManager::nowInP6() {
   keepSlot(5);
 }
 
+GameObject* TruckSwitchManager::chosenSlot() const {
+  if (SELECTED_TRUCK < 0 || SELECTED_TRUCK >= kSlotCount) return nullptr;
+  return slots()[static_cast<std::size_t>(SELECTED_TRUCK)];
+}
+
 std::array<GameObject*, TruckSwitchManager::kSlotCount> TruckSwitchManager::slots() const {
   return {p1.get(), p2.get(), p3.get(), p4.get(), p5.get(), p6.get()};
 }

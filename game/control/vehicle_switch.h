@@ -33,6 +33,9 @@ class TruckSwitchManager : public Behaviour {
   void nowInP5();
   void nowInP6();
   // Kept for the buttons that name them; the vehicle package decides the steering itself.
+  // The slot the garage's choice keeps, or null when the choice is out of range (then every
+  // slot stays, as the scene placed them).
+  GameObject* chosenSlot() const;
   void useStreeingNow() {}
   void useBTNnow() {}
   void useTiltNow() {}

@@ -2,6 +2,7 @@
 #include "game/gameplay/gameplay_types.h"
 
 #include "engine/scene/type_registry.h"
+#include "game/gameplay/course_builder.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/goal_zones.h"
 #include "game/gameplay/hazard_zones.h"
@@ -32,6 +33,7 @@ void registerGameplayTypes() {
   r.add<objectivecontroler>("objectivecontroler");
   r.add<texttyper>("texttyper");
   r.add<LevelText>("LevelText");
+  r.add<CourseBuilder>("CourseBuilder");
 }
 
 }  // namespace curbside

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/assets_install.h"
+#include "game/gameplay/level_table.h"
 #include "engine/store/pref_store.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
@@ -17,8 +18,16 @@ namespace curbside {
 std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std::string& file,
                                            std::string& error) {
   if (!doc.is_object()) {
-    error = file + ": expected an object with \"levelTimes\"";
+    error = file + ": expected an object with \"levelTimes\" or \"levels\"";
     return nullptr;
+  }
+  // A level table carries each course's limit with it, so the limits cannot drift from the courses.
+  if (doc.contains("levels")) {
+    auto table = LevelTable::fromJson(doc, file, error);
+    if (!table) return nullptr;
+    auto data = std::make_shared<solaris>();
+    for (const LevelCourse& course : table->levels) data->levelTimes.push_back(course.timeLimit);
+    return data;
   }
   auto times = doc.find("levelTimes");
   if (times == doc.end() || !times->is_array()) {
@@ -39,6 +48,7 @@ std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std:
 }
 
 void installLevelDataAssets(Engine& engine) {
+  installLevelTableAssets(engine);
   Engine* e = &engine;
   engine.assets().setLoader<solaris>(
       [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {

@@ -21,15 +21,17 @@ class GameManager;
 // The time limit of every level in whole seconds, by zero-based level index.
 class solaris : public Asset {
  public:
-  static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+  static constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
   std::vector<std::int32_t> levelTimes;
 
-  // {"levelTimes": [90, 120, ...]}; null with "<file>: what is wrong" in error otherwise.
+  // {"levelTimes": [90, 120, ...]}, or a level table ({"levels": [...]}, see level_table.h)
+  // whose courses carry their limits; null with "<file>: what is wrong" in error otherwise.
   static std::shared_ptr<solaris> fromJson(const nlohmann::json& doc, const std::string& file,
                                            std::string& error);
 };
 
-// Scene files name a solaris asset; it is read from content/levels/<name>.json.
+// Scene files name a solaris asset or a level table; both are read from
+// content/levels/<name>.json.
 void installLevelDataAssets(Engine& engine);
 
 // The cash balance, read from the store on its first use in the process. Writers set it and

@@ -2,13 +2,12 @@
 #include "game/vehicle/vehicle_data.h"
 
 #include <cmath>
-#include <initializer_list>
-#include <sstream>
 
 #include "engine/physics/physics_world.h"
 #include "engine/render/assets_install.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/field_traits.h"
+#include "engine/scene/json_field_reader.h"
 
 namespace curbside {
 namespace {
@@ -16,106 +15,8 @@ namespace {
 constexpr std::size_t kMaxVehicleFileBytes = 64 * 1024;
 
 std::string range(float low, float high) {
-  std::ostringstream out;
-  out << low << ".." << high;
-  return out.str();
+  return JsonFieldReader::range(low, high);
 }
-
-// Reads the fields of one JSON object, stopping at the first fault with an error naming the
-// file and the field's full name.
-class FieldReader {
- public:
-  FieldReader(const nlohmann::json& object, const std::string& file, std::string prefix,
-              std::string& error)
-      : object_(object), file_(file), prefix_(std::move(prefix)), error_(error) {}
-
-  bool ok() const { return ok_; }
-
-  bool fail(const std::string& key, const std::string& what) {
-    if (ok_) error_ = file_ + ": " + prefix_ + key + ": " + what;
-    ok_ = false;
-    return false;
-  }
-
-  // Every key must be one of these, so a misspelt field is not silently ignored.
-  void onlyKnown(std::initializer_list<const char*> keys) {
-    for (auto it = object_.begin(); ok_ && it != object_.end(); ++it) {
-      bool known = false;
-      for (const char* k : keys) known = known || it.key() == k;
-      if (!known) fail(it.key(), "unknown field");
-    }
-  }
-
-  const nlohmann::json* find(const char* key, bool required, const std::string& expected) {
-    if (!ok_) return nullptr;
-    auto it = object_.find(key);
-    if (it == object_.end()) {
-      if (required) fail(key, "missing (expected " + expected + ")");
-      return nullptr;
-    }
-    return &*it;
-  }
-
-  void number(const char* key, float& out, float low, float high, bool required = true) {
-    const std::string expected = "a number in " + range(low, high);
-    const nlohmann::json* j = find(key, required, expected);
-    if (!j) return;
-    if (!j->is_number()) {
-      fail(key, "expected " + expected + ", found " + describeJson(*j));
-      return;
-    }
-    const double value = j->get<double>();
-    if (!(value >= low && value <= high)) {
-      fail(key, "expected " + expected + ", found " + describeJson(*j));
-      return;
-    }
-    out = static_cast<float>(value);
-  }
-
-  void text(const char* key, std::string& out) {
-    const nlohmann::json* j = find(key, true, "a non-empty string");
-    if (!j) return;
-    if (!j->is_string() || j->get<std::string>().empty()) {
-      fail(key, "expected a non-empty string, found " + describeJson(*j));
-      return;
-    }
-    out = j->get<std::string>();
-  }
-
-  void vector(const char* key, Vector3& out, float limit) {
-    const std::string expected = "[x, y, z], each within " + range(-limit, limit);
-    const nlohmann::json* j = find(key, true, expected);
-    if (!j) return;
-    bool good = j->is_array() && j->size() == 3;
-    float values[3] = {};
-    for (std::size_t i = 0; good && i < 3; ++i) {
-      const nlohmann::json& e = (*j)[i];
-      good = e.is_number() && std::fabs(e.get<double>()) <= limit;
-      if (good) values[i] = e.get<float>();
-    }
-    if (!good) {
-      fail(key, "expected " + expected + ", found " + describeJson(*j));
-      return;
-    }
-    out = {values[0], values[1], values[2]};
-  }
-
-  const nlohmann::json* object(const char* key) {
-    const nlohmann::json* j = find(key, true, "an object");
-    if (j && !j->is_object()) {
-      fail(key, "expected an object, found " + describeJson(*j));
-      return nullptr;
-    }
-    return j;
-  }
-
- private:
-  const nlohmann::json& object_;
-  const std::string& file_;
-  std::string prefix_;
-  std::string& error_;
-  bool ok_ = true;
-};
 
 }  // namespace
 
@@ -148,7 +49,7 @@ std::shared_ptr<VehicleData> VehicleData::fromJson(const nlohmann::json& doc,
     return nullptr;
   }
   auto data = std::make_shared<VehicleData>();
-  FieldReader top(doc, file, "", error);
+  JsonFieldReader top(doc, file, "", error);
   top.onlyKnown({"name", "speed", "power", "handling", "mass", "wheelRadius", "wheelbase",
                  "trackWidth", "centerOfMass", "suspension", "grip", "rollInfluence",
                  "brakeDeceleration"});
@@ -168,7 +69,7 @@ std::shared_ptr<VehicleData> VehicleData::fromJson(const nlohmann::json& doc,
   if (!top.ok()) return nullptr;
 
   SuspensionData& s = data->suspension;
-  FieldReader springs(*suspension, file, "suspension.", error);
+  JsonFieldReader springs(*suspension, file, "suspension.", error);
   springs.onlyKnown({"restLength", "stiffness", "compression", "relaxation", "travel"});
   springs.number("restLength", s.restLength, 0.05f, 1);
   springs.number("stiffness", s.stiffness, 5, 200);

@@ -1,0 +1,216 @@
+// Reading and checking the level table.
+#include "game/gameplay/level_table.h"
+
+#include <cmath>
+
+#include "engine/core/mathf.h"
+#include "engine/render/assets_install.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/json_field_reader.h"
+#include "engine/scene/named_enum_traits.h"
+
+namespace curbside {
+namespace {
+
+constexpr const char* kGoalNames[] = {"park", "spot"};
+constexpr const char* kPieceNames[] = {"wall",   "parked", "cone",  "hazard",
+                                       "hurdle", "pickup", "finish"};
+constexpr float kExtent = LevelTable::kCourseExtent;
+
+template <class E>
+bool readKind(JsonFieldReader& reader, E& out) {
+  std::string name;
+  reader.text("kind", name);
+  if (!reader.ok()) return false;
+  std::span<const char* const> names = enumNames(E{});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (name == names[i]) {
+      out = static_cast<E>(i);
+      return true;
+    }
+  }
+  std::string known;
+  for (const char* n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+  return reader.fail("kind", "expected one of " + known + ", found \"" + name + "\"");
+}
+
+// What a piece measures when the table leaves its size out.
+Vector3 defaultSize(PieceKind kind) {
+  switch (kind) {
+    case PieceKind::wall:
+      return {1, 1, 1};
+    case PieceKind::parked:
+      return {1.8f, 1.5f, 4.4f};
+    case PieceKind::cone:
+      return {0.4f, 0.7f, 0.4f};
+    case PieceKind::hazard:
+      return {4, 0.05f, 4};
+    case PieceKind::hurdle:
+      return {4, 1.1f, 0.15f};
+    case PieceKind::pickup:
+      return {0.8f, 0.8f, 0.8f};
+    case PieceKind::finish:
+      return {4, 0.02f, 0.4f};
+  }
+  return {1, 1, 1};
+}
+
+void readPose(JsonFieldReader& reader, GroundPose& pose) {
+  reader.vector("at", pose.at, kExtent);
+  reader.number("heading", pose.heading, -360, 360, false);
+}
+
+bool readPiece(const nlohmann::json& node, const std::string& file, const std::string& prefix,
+               CoursePiece& piece, std::string& error) {
+  if (!node.is_object()) {
+    error = file + ": " + prefix.substr(0, prefix.size() - 1) + ": expected an object, found " +
+            describeJson(node);
+    return false;
+  }
+  JsonFieldReader reader(node, file, prefix, error);
+  reader.onlyKnown({"kind", "at", "heading", "size"});
+  readKind(reader, piece.kind);
+  readPose(reader, piece.pose);
+  piece.size = defaultSize(piece.kind);
+  reader.vector("size", piece.size, 100, false);
+  if (reader.ok() && (piece.size.x <= 0 || piece.size.y <= 0 || piece.size.z <= 0))
+    reader.fail("size", "every side must be above 0");
+  return reader.ok();
+}
+
+bool readRoutePoint(const nlohmann::json& node, const std::string& file, const std::string& prefix,
+                    RoutePoint& point, std::string& error) {
+  const std::string where = file + ": " + prefix.substr(0, prefix.size() - 1);
+  if (node.is_array()) {  // the short form [x, z]
+    const bool good = node.size() == 2 && node[0].is_number() && node[1].is_number() &&
+                      std::fabs(node[0].get<double>()) <= kExtent &&
+                      std::fabs(node[1].get<double>()) <= kExtent;
+    if (!good) {
+      error = where + ": expected [x, z], each within " +
+              JsonFieldReader::range(-kExtent, kExtent) + ", found " + describeJson(node);
+      return false;
+    }
+    point.at = {node[0].get<float>(), node[1].get<float>()};
+    return true;
+  }
+  if (!node.is_object()) {
+    error = where + ": expected [x, z] or {\"at\": [x, z], \"reverse\": true}, found " +
+            describeJson(node);
+    return false;
+  }
+  JsonFieldReader reader(node, file, prefix, error);
+  reader.onlyKnown({"at", "reverse"});
+  reader.vector("at", point.at, kExtent);
+  reader.boolean("reverse", point.reverse, false);
+  return reader.ok();
+}
+
+bool readCourse(const nlohmann::json& node, const std::string& file, const std::string& prefix,
+                LevelCourse& course, std::string& error) {
+  if (!node.is_object()) {
+    error = file + ": " + prefix.substr(0, prefix.size() - 1) + ": expected an object, found " +
+            describeJson(node);
+    return false;
+  }
+  JsonFieldReader reader(node, file, prefix, error);
+  reader.onlyKnown({"timeLimit", "objective", "start", "goal", "pieces", "route"});
+  reader.integer("timeLimit", course.timeLimit, 1, 24 * 3600);
+  reader.text("objective", course.objective);
+  if (const nlohmann::json* start = reader.object("start")) {
+    JsonFieldReader at(*start, file, reader.childPrefix("start"), error);
+    at.onlyKnown({"at", "heading"});
+    readPose(at, course.start);
+    if (!at.ok()) return false;
+  }
+  if (const nlohmann::json* goal = reader.object("goal")) {
+    JsonFieldReader at(*goal, file, reader.childPrefix("goal"), error);
+    at.onlyKnown({"kind", "at", "heading"});
+    readKind(at, course.goal);
+    readPose(at, course.goalPose);
+    if (!at.ok()) return false;
+  }
+  const nlohmann::json* pieces = reader.array("pieces", false);
+  const nlohmann::json* route = reader.array("route", false);
+  if (!reader.ok()) return false;
+  if (pieces) {
+    if (pieces->size() > LevelTable::kMaxPieces)
+      return reader.fail("pieces", "more than " + std::to_string(LevelTable::kMaxPieces));
+    course.pieces.resize(pieces->size());
+    for (std::size_t i = 0; i < pieces->size(); ++i)
+      if (!readPiece((*pieces)[i], file, reader.childPrefix("pieces", i), course.pieces[i], error))
+        return false;
+  }
+  if (route) {
+    course.route.resize(route->size());
+    for (std::size_t i = 0; i < route->size(); ++i)
+      if (!readRoutePoint((*route)[i], file, reader.childPrefix("route", i), course.route[i],
+                          error))
+        return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const char* const> enumNames(GoalKind) {
+  return kGoalNames;
+}
+std::span<const char* const> enumNames(PieceKind) {
+  return kPieceNames;
+}
+
+Vector3 GroundPose::forward() const {
+  const float r = heading * kDegToRad;
+  return {std::sin(r), 0, std::cos(r)};
+}
+
+Vector3 GroundPose::right() const {
+  const float r = heading * kDegToRad;
+  return {std::cos(r), 0, -std::sin(r)};
+}
+
+const LevelCourse* LevelTable::course(std::int32_t level) const {
+  if (level < 0 || static_cast<std::size_t>(level) >= levels.size()) return nullptr;
+  return &levels[static_cast<std::size_t>(level)];
+}
+
+std::shared_ptr<LevelTable> LevelTable::fromJson(const nlohmann::json& doc, const std::string& file,
+                                                 std::string& error) {
+  if (!doc.is_object()) {
+    error = file + ": expected an object with \"levels\", found " + describeJson(doc);
+    return nullptr;
+  }
+  JsonFieldReader top(doc, file, "", error);
+  top.onlyKnown({"levels"});
+  const nlohmann::json* levels = top.array("levels");
+  if (!top.ok()) return nullptr;
+  auto table = std::make_shared<LevelTable>();
+  table->levels.resize(levels->size());
+  for (std::size_t i = 0; i < levels->size(); ++i)
+    if (!readCourse((*levels)[i], file, top.childPrefix("levels", i), table->levels[i], error))
+      return nullptr;
+  return table;
+}
+
+void installLevelTableAssets(Engine& engine) {
+  Engine* e = &engine;
+  engine.assets().setLoader<LevelTable>(
+      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
+        if (auto problem = assetNameProblem(name)) {
+          why = *problem;
+          return nullptr;
+        }
+        if (e->options().contentDir.empty()) {
+          why = "there is no content folder to load levels from";
+          return nullptr;
+        }
+        std::filesystem::path file = e->options().contentDir / "levels" / (name + ".json");
+        auto doc = readContentJson(file, LevelTable::kMaxFileBytes, why);
+        if (!doc) return nullptr;
+        auto table = LevelTable::fromJson(*doc, file.string(), why);
+        if (table) table->name = name;
+        return table;
+      });
+}
+
+}  // namespace curbside
