@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Curbside: drive the course, beat the clock, park on the mark."};
   app.set_version_flag("--version", std::string("curbside ") + CURBSIDE_VERSION);
   bool headless = false, windowed = false, fullscreen = false;
-  int frames = -1;
+  int frames = -1, maxFps = 0;
+  float renderScale = 1.0f;
   std::string dataDir, size, scriptFile, traceFile, screenshot;
   app.add_flag("--headless", headless,
                "Run without a window or audio device, at fixed 1/60 s frames");
@@ -62,6 +63,18 @@ int main(int argc, char** argv) {
                ? std::string()
                : std::string("expected WxH, at least 320x240");
   });
+  app.add_option("--render-scale", renderScale,
+                 "Share of the window's pixels the 3D view is drawn at, 0.25 to 2")
+      ->check([](const std::string& v) {
+        // Parsed here as well, so "nan" and "inf" are refused, which a range check lets by.
+        char* end = nullptr;
+        double f = std::strtod(v.c_str(), &end);
+        return end != v.c_str() && *end == 0 && f >= 0.25 && f <= 2.0
+                   ? std::string()
+                   : std::string("expected a number from 0.25 to 2");
+      });
+  app.add_option("--max-fps", maxFps, "Frame cap, frames a second (0: none, vsync paces)")
+      ->check(CLI::Range(0, 1000));
   app.add_option("--data-dir", dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
   app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
@@ -79,8 +92,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
-              << "[--size WxH] [--data-dir DIR] [--frames N] [--script FILE] [--trace FILE] "
-                 "[--screenshot FILE]\n";
+              << "[--size WxH] [--render-scale F] [--max-fps N] [--data-dir DIR] [--frames N] "
+                 "[--script FILE] [--trace FILE] [--screenshot FILE]\n";
     return 2;
   }
 
@@ -152,6 +165,8 @@ int main(int argc, char** argv) {
     DesktopOptions desktop;
     desktop.fullscreen = fullscreen;
     if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &desktop.width, &desktop.height);
+    desktop.renderScale = renderScale;
+    desktop.maxFramesPerSecond = maxFps;
     desktop.frames = frames;
     desktop.screenshot = screenshot;
     DesktopResult result = runDesktop(engine, desktop, beforeFrame);
