@@ -37,8 +37,11 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
   // Game code moved the object: the body jumps there, keeping its velocity.
   if (position != b.seenPosition_ || rotation != b.seenRotation_)
     placeBody(b, position, rotation, true);
-  b.previousPosition_ = b.seenPosition_;
-  b.previousRotation_ = b.seenRotation_;
+  // A sync between steps (for ray casts) must not lose the pose the last step started from.
+  if (stepping_) {
+    b.previousPosition_ = b.seenPosition_;
+    b.previousRotation_ = b.seenRotation_;
+  }
   if (!b.targetPosition_ && !b.targetRotation_) return;
   Vector3 targetPosition = b.targetPosition_.value_or(b.seenPosition_);
   Quaternion targetRotation = b.targetRotation_.value_or(b.seenRotation_);

@@ -106,6 +106,7 @@ void PhysicsWorld::add(Rigidbody& b) {
 void PhysicsWorld::remove(Rigidbody& b, bool notify) {
   if (b.world_ != this) return;
   takeOutOfWorld(b);
+  forgetMove(b);
   std::vector<Collider*> members = b.parts_;
   members.insert(members.end(), b.triggers_.begin(), b.triggers_.end());
   for (Collider* c : members) {
@@ -167,6 +168,7 @@ void PhysicsWorld::fixedStep(double seconds) {
   const btScalar substep = static_cast<btScalar>(seconds / substeps);
   bullet_->world.advance(substep, substeps);
   writeBack();
+  recordMoves();
   // With no trigger anywhere there is nothing to overlap.
   if (triggerCount_ > 0) {
     placeTriggerWorld();
@@ -249,6 +251,7 @@ bool PhysicsWorld::lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitT
 PhysicsWorld& installPhysics(Engine& engine) {
   if (PhysicsWorld* existing = engine.findSystem<PhysicsWorld>()) return *existing;
   PhysicsWorld& physics = engine.addSystem(std::make_unique<PhysicsWorld>());
+  physics.setInterpolation(!engine.options().headless);
   // Objects made before the install join now, as if they had just been enabled.
   engine.world().forEachObject(
       [&](GameObject& object) {

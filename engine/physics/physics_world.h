@@ -63,6 +63,7 @@ class PhysicsWorld : public EngineSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+  void beginFrame() override;
   void fixedStep(double seconds) override;
 
   // The first collider the ray meets within maxDistance, against the state of the last step.
@@ -85,6 +86,21 @@ class PhysicsWorld : public EngineSystem {
   int addSubstepCallback(std::function<void(float)> callback);
   void removeSubstepCallback(int id);
 
+  // Drawing between physics states (physics_interpolation.cpp). On except in headless engines,
+  // whose frames are whole steps and draw nothing, so their runs stay exactly as simulated.
+  void setInterpolation(bool on);
+  bool interpolates() const { return interpolate_; }
+  // Scaled time accumulated towards the next fixed step, as a share of it (0..1); 0 while
+  // interpolation is off.
+  float interpolationFraction() const;
+  // Where to draw the object of a body the last step moved: between its poses before and after
+  // that step, at the fraction. False (draw the Transform) for anything else, and for a body
+  // moved directly since that step, so a teleport is drawn as a jump, not smeared across it.
+  bool interpolatedPose(const Transform& transform, Vector3& position, Quaternion& rotation) const;
+  // The world pose any object is drawn at, children of moving bodies included: what a camera
+  // following a body reads in lateUpdate, so it moves with the picture instead of the steps.
+  void drawnPose(const Transform& transform, Vector3& position, Quaternion& rotation) const;
+
   std::size_t colliderCount() const { return colliders_.size(); }
   std::size_t bodyCount() const { return bodies_.size(); }
 
@@ -93,6 +109,13 @@ class PhysicsWorld : public EngineSystem {
   friend class Rigidbody;
   friend PhysicsWorld& installPhysics(Engine& engine);
 
+  // A body's move over the last step, kept apart from the body so syncs between steps leave it.
+  struct Move {
+    const Transform* transform;
+    const Rigidbody* body;
+    Vector3 fromPosition, toPosition;
+    Quaternion fromRotation, toRotation;
+  };
   struct SubstepCallback {
     int id;
     std::function<void(float)> call;
@@ -150,6 +173,8 @@ class PhysicsWorld : public EngineSystem {
   void takeOutOfWorld(Rigidbody& body);
   void writeBack();
   void placeTriggerWorld();
+  void recordMoves();
+  void forgetMove(const Rigidbody& body);
   void removeFrom(btCollisionWorld& world, btCollisionObject* object);
   static void substepHook(btDynamicsWorld* world, float seconds);
 
@@ -164,6 +189,12 @@ class PhysicsWorld : public EngineSystem {
   bool stepping_ = false;
   bool syncing_ = false;
   std::vector<Collider*> leaving_;
+  // Interpolation state: this frame's leftover time, its steps so far, last step's moves
+  // ordered by transform.
+  bool interpolate_ = true;
+  double accumulated_ = 0;
+  int stepsThisFrame_ = 0;
+  std::vector<Move> moves_;
 };
 
 // Rigidbody and the colliders, with their fields, for scene files. Safe to call again.

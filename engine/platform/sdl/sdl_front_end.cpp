@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_system.h"
@@ -144,6 +145,17 @@ void SdlFrontEnd::waitEvents(int milliseconds) {
 }
 
 void SdlFrontEnd::render() {
+  // Bodies are drawn between their last two physics states; the layer may come and go.
+  PhysicsWorld* physics = engine_.findSystem<PhysicsWorld>();
+  if (physics != posedBy_) {
+    posedBy_ = physics;
+    PoseOverride override;
+    if (physics)
+      override = [physics](const Transform& t, Vector3& position, Quaternion& rotation) {
+        return physics->interpolatedPose(t, position, rotation);
+      };
+    renderer_->setPoseOverride(std::move(override));
+  }
   renderer_->render(engine_, pixelWidth_, pixelHeight_);
 }
 

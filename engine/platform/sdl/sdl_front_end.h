@@ -14,6 +14,8 @@
 
 namespace curbside {
 
+class PhysicsWorld;
+
 enum class VsyncMode { adaptive, on, off };
 
 class SdlFrontEnd {
@@ -51,7 +53,8 @@ class SdlFrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<GlRenderer> renderer_;
-  SdlInput* input_ = nullptr;  // owned by the engine's input layer while open
+  SdlInput* input_ = nullptr;        // owned by the engine's input layer while open
+  PhysicsWorld* posedBy_ = nullptr;  // whose interpolated poses the renderer draws
   VsyncMode vsync_ = VsyncMode::off;
   int maxFramesPerSecond_ = 0;
   Uint64 lastPresent_ = 0;

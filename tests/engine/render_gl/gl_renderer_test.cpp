@@ -96,5 +96,29 @@ TEST_F(RenderTest, FogTurnsDistantGroundToTheFogColour) {
   EXPECT_GT(near.r, near.g) << near;
 }
 
+TEST_F(RenderTest, APoseOverrideMovesWhatIsDrawnAndItsChildrenButNotTheTransform) {
+  Camera& camera = world->standardScene();
+  GameObject* red = world->engine.world().find("Red");
+  MeshRenderer& cap = world->box("Cap", {0, 0, 0}, {0.5f, 0.5f, 0.5f},
+                                 *world->material("Blue", Color(0.1f, 0.1f, 0.9f)));
+  cap.transform().setParent(&red->transform(), false);
+  cap.transform().localPosition = {0, 1, 0};
+  const Transform* moved = &red->transform();
+  world->renderer->setPoseOverride([moved](const Transform& t, Vector3& p, Quaternion& r) {
+    if (&t != moved) return false;
+    p = {-2, 0.5f, 0};
+    r = Quaternion::identity();
+    return true;
+  });
+  RgbaImage image = world->draw();
+  keep(image, "pose_override");
+  auto redness = [](Color c) { return c.r - c.g; };
+  EXPECT_GT(redness(RenderWorld::at(image, camera, {-2, 0.5f, -0.5f})), 0.4f);
+  EXPECT_LT(redness(RenderWorld::at(image, camera, {0, 0.5f, -0.5f})), 0.1f) << "nothing left";
+  Color top = RenderWorld::at(image, camera, {-2, 1.5f, -0.25f});
+  EXPECT_GT(top.b, top.r + 0.3f) << top;
+  EXPECT_EQ(red->transform().position(), Vector3(0, 0.5f, 0));
+}
+
 }  // namespace
 }  // namespace curbside::testing
