@@ -8,11 +8,17 @@
 
 #include "app/game_runtime.h"
 #include "app/script_runner.h"
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/prefab.h"
+#include "engine/store/pref_store.h"
+#include "engine/ui/ui_system.h"
+#include "game/control/vehicle_switch.h"
+#include "game/gameplay/level_timer.h"
+#include "game/menus/garage.h"
 #include "game/vehicle/vehicle_data.h"
 
 namespace curbside {
@@ -42,6 +48,47 @@ class MenuScenes : public ::testing::Test {
     installGameLayers(*engine_, true);
     return *engine_;
   }
+  bool loadNow(const std::string& scene) {
+    const auto& list = engine_->scenes().buildList();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i)
+      if (list.at(i)->name == scene) return engine_->scenes().loadNow(i);
+    return false;
+  }
+  // Runs a script; returns the failure, or empty on success.
+  std::string play(const std::string& script) {
+    std::string error;
+    auto runner = ScriptRunner::parse(script, error);
+    if (!runner) return error;
+    ScriptDriver driver = scriptDriverFor(*engine_);
+    for (int frame = 0; frame < 20000; ++frame) {
+      ScriptRunner::Status s = runner->beforeFrame(*engine_, driver);
+      if (s == ScriptRunner::Status::failed) return runner->failure();
+      if (s == ScriptRunner::Status::finished) return {};
+      engine_->frame(1.0 / 60);
+    }
+    return "script did not finish";
+  }
+  // Opens the garage straight from the main menu's Play, with that much cash stored.
+  vehicleLockManager* openGarage(int cash) {
+    Engine& engine = launch();
+    engine.prefs().setInt(Solaris::kCashKey, cash);
+    Solaris::PLAYER_CASH.reload();
+    LogCapture log;
+    EXPECT_TRUE(loadNow("MainMenu"));
+    EXPECT_EQ(play(R"({"frames": 2}
+{"tap_label": "Play"}
+{"until_scene": "shop 1", "timeout": 5}
+{"frames": 2})"),
+              "");
+    for (const LogLine& line : log.lines()) EXPECT_NE(line.level, LogLevel::error) << line.text;
+    return engine.world().findObjectOfType<vehicleLockManager>();
+  }
+  // Inactive objects included.
+  GameObject* object(const std::string& path) { return UiSystem::current()->findWidget(path); }
+  bool shown(const std::string& path) {
+    GameObject* object = this->object(path);
+    return object && object->activeInHierarchy();
+  }
 
   fs::path dataDir_;
   std::unique_ptr<Engine> engine_;
@@ -54,9 +101,8 @@ TEST_F(MenuScenes, VehicleModelsPutTheirWheelsWhereTheTuningSays) {
   for (const char* name : kVehicles) {
     SCOPED_TRACE(name);
     std::string error;
-    auto data = VehicleData::load(fs::path(CURBSIDE_CONTENT_DIR) / "vehicles" /
-                                      (std::string(name) + ".json"),
-                                  error);
+    auto data = VehicleData::load(
+        fs::path(CURBSIDE_CONTENT_DIR) / "vehicles" / (std::string(name) + ".json"), error);
     ASSERT_TRUE(data) << error;
     Prefab* model = engine.assets().find<Prefab>(std::string("VehicleModel_") + name, &error);
     ASSERT_TRUE(model) << error;
@@ -86,6 +132,86 @@ TEST_F(MenuScenes, VehicleModelsPutTheirWheelsWhereTheTuningSays) {
       EXPECT_TRUE(part->sharedMaterial) << part->gameObject().name;
     }
   }
+}
+
+TEST_F(MenuScenes, PlayOnTheMainMenuOpensTheGarageWithTheFirstVehicleOwned) {
+  vehicleLockManager* found = openGarage(0);
+  ASSERT_TRUE(found);
+  vehicleLockManager& garage = *found;
+  EXPECT_EQ(engine_->scenes().currentName(), "shop 1");
+  EXPECT_EQ(garage.index, 0);
+  EXPECT_TRUE(shown("Turntable/hatchback/NameTag/Name"));
+  EXPECT_TRUE(shown("Canvas/Play"));
+  EXPECT_FALSE(shown("Canvas/Buy"));
+  EXPECT_FALSE(shown("Canvas/Price"));
+  EXPECT_EQ(engine_->prefs().getInt("City Hatch", 0), 1);
+}
+
+// The arrows walk the list in a ring, and each step shows exactly the chosen model.
+TEST_F(MenuScenes, BrowsingTheGarageWrapsAroundBothEnds) {
+  struct Case {
+    const char* taps;
+    int index;
+  };
+  for (Case c : {Case{"<", 5}, Case{">>>>>>", 0}, Case{"<<>", 5}, Case{">>", 2}}) {
+    SCOPED_TRACE(c.taps);
+    vehicleLockManager* found = openGarage(0);
+    ASSERT_TRUE(found);
+    vehicleLockManager& garage = *found;
+    std::string script;
+    for (const char* tap = c.taps; *tap; ++tap)
+      script += std::string(R"({"tap_label": ")") + *tap + "\"}\n{\"frames\": 2}\n";
+    ASSERT_EQ(play(script), "");
+    EXPECT_EQ(garage.index, c.index);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(shown(std::string("Turntable/") + kVehicles[i]), i == c.index) << kVehicles[i];
+    // None but the first is owned on a fresh data folder.
+    EXPECT_EQ(shown("Canvas/Buy"), c.index != 0);
+    EXPECT_EQ(object("Canvas/Price/Value")->getComponent<Text>()->text,
+              std::to_string(garage.cars[c.index].price));
+  }
+}
+
+TEST_F(MenuScenes, ABoughtVehicleIsPlayedAndReachesTheLevelSelection) {
+  vehicleLockManager* found = openGarage(100000);
+  ASSERT_TRUE(found);
+  vehicleLockManager& garage = *found;
+  const int price = garage.cars[2].price;
+  ASSERT_EQ(play(R"({"tap_label": ">"}
+{"frames": 2}
+{"tap_label": ">"}
+{"frames": 2}
+{"tap_label": "Buy"}
+{"frames": 3})"),
+            "");
+  EXPECT_EQ(engine_->prefs().getInt(Solaris::kCashKey, 0), 100000 - price);
+  // The garage reopens on the first vehicle after a purchase; the bought one now plays.
+  TruckSwitchManager::SELECTED_TRUCK = -1;
+  ASSERT_EQ(play(R"({"tap_label": ">"}
+{"frames": 2}
+{"tap_label": ">"}
+{"frames": 2}
+{"until_active": "Canvas/Play", "timeout": 1}
+{"tap_label": "Play"}
+{"until_scene": "LevelSelection", "timeout": 5})"),
+            "");
+  EXPECT_EQ(TruckSwitchManager::SELECTED_TRUCK, 2);
+}
+
+TEST_F(MenuScenes, BuyingWithoutTheCashOffersAVideoAndKeepsTheVehicleLocked) {
+  vehicleLockManager* found = openGarage(1000);
+  ASSERT_TRUE(found);
+  vehicleLockManager& garage = *found;
+  ASSERT_EQ(play(R"({"tap_label": ">"}
+{"frames": 2}
+{"tap_label": "Buy"}
+{"until_active": "Canvas/OutOfCash/Dialog/WatchVideo", "timeout": 1}
+{"tap_label": "Close"}
+{"frames": 2})"),
+            "");
+  EXPECT_FALSE(shown("Canvas/OutOfCash"));
+  EXPECT_EQ(engine_->prefs().getInt(garage.cars[1].Name, 0), 0);
+  EXPECT_EQ(engine_->prefs().getInt(Solaris::kCashKey, 0), 1000);
 }
 
 }  // namespace
