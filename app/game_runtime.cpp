@@ -3,15 +3,22 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_types.h"
 #include "engine/net/fetch_service.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
 #include "engine/render/assets_install.h"
+#include "engine/scene/engine.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "game/control/vehicle_switch.h"
+#include "game/gameplay/autopilot.h"
+#include "game/gameplay/game_flow.h"
+#include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/global_strings.h"
 #include "game/register_game_types.h"
 #include "game/services/analytics_service.h"
 #include "game/services/house_ads.h"
@@ -43,6 +50,7 @@ void installGameLayers(Engine& engine, bool headless) {
   installAnalytics(engine);
   installVehicleKit(engine);
   installLevelDataAssets(engine);
+  installAutopilot(engine);
 }
 
 ScriptDriver scriptDriverFor(Engine& engine) {
@@ -94,6 +102,24 @@ ScriptDriver scriptDriverFor(Engine& engine) {
     return texts;
   };
   return driver;
+}
+
+bool startAtLevel(Engine& engine, int levelNumber) {
+  if (levelNumber < 1 || levelNumber > GameManager::kLevelCount) {
+    Log::error("there is no level " + std::to_string(levelNumber) + " (1 to " +
+               std::to_string(GameManager::kLevelCount) + ")");
+    return false;
+  }
+  PlayerPositionManager::currentLevel = levelNumber - 1;
+  TruckSwitchManager::SELECTED_TRUCK = engine.prefs().getInt(
+      GlobalStringsContainer::SELECTEDPLAYERPREF, TruckSwitchManager::SELECTED_TRUCK);
+  const int index = engine.scenes().buildList().indexOf(GameManager::kGameplayScene);
+  if (index < 0 || !engine.scenes().loadNow(index)) {
+    Log::error(std::string("the scene \"") + GameManager::kGameplayScene +
+               "\" could not be loaded");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace curbside

@@ -12,6 +12,9 @@ class Engine;
 void registerAllTypes();
 // Installs the engine layers the game runs on; headless runs get no sound device.
 void installGameLayers(Engine& engine, bool headless);
+// Skips the menus: loads the gameplay scene at a level counted from 1, driving the vehicle the
+// garage handed over last. False, with the reason logged, when the level or scene is missing.
+bool startAtLevel(Engine& engine, int levelNumber);
 // Scripts reach widgets and keys through the UI and input layers of this engine.
 ScriptDriver scriptDriverFor(Engine& engine);
 

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/sdl/desktop.h"
 #include "engine/scene/engine.h"
+#include "game/gameplay/game_flow.h"
 
 #ifndef CURBSIDE_VERSION
 #define CURBSIDE_VERSION "0.0.0"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Curbside: drive the course, beat the clock, park on the mark."};
   app.set_version_flag("--version", std::string("curbside ") + CURBSIDE_VERSION);
   bool headless = false, windowed = false, fullscreen = false;
-  int frames = -1, maxFps = 0;
+  int frames = -1, maxFps = 0, level = 0;
   float renderScale = 1.0f;
   std::string dataDir, size, scriptFile, traceFile, screenshot;
   app.add_flag("--headless", headless,
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
       });
   app.add_option("--max-fps", maxFps, "Frame cap, frames a second (0: none, vsync paces)")
       ->check(CLI::Range(0, 1000));
+  app.add_option("--level", level, "Start at this level (1 to 200), skipping the menus")
+      ->check(CLI::Range(1, GameManager::kLevelCount));
   app.add_option("--data-dir", dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
   app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
@@ -92,7 +95,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
-              << "[--size WxH] [--render-scale F] [--max-fps N] [--data-dir DIR] [--frames N] "
+              << "[--size WxH] [--render-scale F] [--max-fps N] [--level N] [--data-dir DIR] "
+                 "[--frames N] "
                  "[--script FILE] [--trace FILE] [--screenshot FILE]\n";
     return 2;
   }
@@ -139,7 +143,9 @@ int main(int argc, char** argv) {
   registerAllTypes();
   Engine engine(options);
   installGameLayers(engine, headless);
-  if (engine.scenes().buildList().size() == 0 || !engine.scenes().loadNow(0)) {
+  if (level > 0) {
+    if (!startAtLevel(engine, level)) return 1;
+  } else if (engine.scenes().buildList().size() == 0 || !engine.scenes().loadNow(0)) {
     Log::error("the first scene could not be loaded from " + options.contentDir.string());
     return 1;
   }

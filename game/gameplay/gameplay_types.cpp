@@ -1,6 +1,7 @@
 // Registration of the gameplay components for scene files.
 #include "game/gameplay/gameplay_types.h"
 
+#include "engine/scene/statics_registry.h"
 #include "engine/scene/type_registry.h"
 #include "game/gameplay/course_builder.h"
 #include "game/gameplay/game_flow.h"
@@ -34,6 +35,15 @@ void registerGameplayTypes() {
   r.add<texttyper>("texttyper");
   r.add<LevelText>("LevelText");
   r.add<CourseBuilder>("CourseBuilder");
+
+  StaticsRegistry::add("PlayerPositionManager.currentLevel",
+                       [] { return nlohmann::json(PlayerPositionManager::currentLevel); });
+  StaticsRegistry::add("TimeManager.isTimerPaused",
+                       [] { return nlohmann::json(TimeManager::isTimerPaused); });
+  StaticsRegistry::add("TimeManager.maxTime", [] { return nlohmann::json(TimeManager::maxTime); });
+  StaticsRegistry::add("Solaris.PLAYER_CASH", [] {
+    return nlohmann::json(static_cast<std::int32_t>(Solaris::PLAYER_CASH));
+  });
 }
 
 }  // namespace curbside

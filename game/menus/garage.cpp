@@ -7,6 +7,7 @@
 #include "engine/store/pref_store.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/global_strings.h"
 #include "game/services/ad_service.h"
 
 namespace curbside {
@@ -115,6 +116,8 @@ void vehicleLockManager::ShowOutOfCash() {
 
 void vehicleLockManager::playGame() {
   TruckSwitchManager::SELECTED_TRUCK = index;
+  // Remembered so a later launch straight into a level drives the same vehicle.
+  PrefStore::setInt(GlobalStringsContainer::SELECTEDPLAYERPREF, index);
   SceneService::current().loadScene(levelName);
 }
 

@@ -1,0 +1,123 @@
+// The gameplay scene over the real content: level attempts played by script and by hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/game_runtime.h"
+#include "app/script_runner.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/game_clock.h"
+#include "game/control/vehicle_switch.h"
+#include "game/gameplay/game_flow.h"
+#include "game/gameplay/level_setup.h"
+#include "game/gameplay/level_timer.h"
+#include "game/vehicle/driving_input.h"
+#include "game/vehicle/vehicle_controller.h"
+#include "game/vehicle/vehicle_kit.h"
+
+namespace curbside {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameplayScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerAllTypes();
+    dataDir_ = fs::temp_directory_path() /
+               ("curbside-gameplay-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dataDir_);
+    TruckSwitchManager::SELECTED_TRUCK = 0;
+    DrivingInputs::setAutomation(std::nullopt);
+  }
+  void TearDown() override {
+    DrivingInputs::setAutomation(std::nullopt);
+    engine_.reset();
+    fs::remove_all(dataDir_);
+  }
+  Engine& launchAt(int level) {
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
+    installGameLayers(*engine_, true);
+    EXPECT_TRUE(startAtLevel(*engine_, level));
+    return *engine_;
+  }
+  std::string play(const std::string& script) {
+    std::string error;
+    auto runner = ScriptRunner::parse(script, error);
+    if (!runner) return error;
+    ScriptDriver driver = scriptDriverFor(*engine_);
+    for (int frame = 0; frame < 60 * 600; ++frame) {
+      ScriptRunner::Status s = runner->beforeFrame(*engine_, driver);
+      if (s == ScriptRunner::Status::failed) return runner->failure();
+      if (s == ScriptRunner::Status::finished) return {};
+      engine_->frame(1.0 / 60);
+    }
+    return "script did not finish";
+  }
+  nlohmann::json dump() { return ScriptRunner::dumpState(*engine_, scriptDriverFor(*engine_)); }
+
+  fs::path dataDir_;
+  std::unique_ptr<Engine> engine_;
+};
+
+bool isActive(const nlohmann::json& state, const std::string& path) {
+  for (const auto& p : state["active"])
+    if (p == path) return true;
+  return false;
+}
+
+// Closes the objective panel once the cover lifts, as the player does before driving.
+constexpr char kStart[] = R"({"wait": 0.3}
+{"tap": "Canvas/Objective/Box/Close"}
+)";
+
+TEST_F(GameplayScene, LevelOneDrivenByKeysCompletesAndNextOpensLevelTwo) {
+  launchAt(1);
+  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 3.4}
+{"key": "DownArrow", "hold": 1.2}
+{"until_active": "Canvas/CompletePanel", "timeout": 8})"),
+            "");
+  nlohmann::json state = dump();
+  EXPECT_EQ(state["prefs"]["PLAYER_CASH"], 1000);
+  EXPECT_EQ(state["prefs"]["levelTwo"], 1);
+  EXPECT_EQ(state["texts"]["Canvas/CompletePanel/Box/CashEarned"], "Cash Earned 1000");
+  EXPECT_EQ(state["time_scale"], 0.0);
+
+  ASSERT_EQ(play(R"({"tap_label": "Next"}
+{"until_active": "Canvas/Objective/Box/Close", "timeout": 5})"),
+            "");
+  state = dump();
+  EXPECT_EQ(state["scene"], "Main 1");
+  EXPECT_EQ(state["statics"]["PlayerPositionManager.currentLevel"], 1);
+  EXPECT_TRUE(isActive(state, "Levels/Courses/Level 2"));
+  EXPECT_FALSE(isActive(state, "Levels/Courses/Level 1"));
+  EXPECT_EQ(state["texts"]["Canvas/Hud/LevelCaption"], "Level # 2");
+}
+
+TEST_F(GameplayScene, WaitingInAHazardFailsTheAttempt) {
+  // Level 6 has a red patch straight ahead of its start.
+  launchAt(6);
+  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 1.9}
+{"key": "DownArrow", "hold": 1.3}
+{"until_active": "Canvas/FailedPanel", "timeout": 5})"),
+            "");
+  nlohmann::json state = dump();
+  EXPECT_EQ(state["time_scale"], 0.0);
+  EXPECT_FALSE(isActive(state, "Canvas/CompletePanel"));
+  EXPECT_FALSE(state["prefs"].contains("levelSeven"));
+}
+
+TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
+  launchAt(1);
+  ASSERT_EQ(play(std::string(kStart) + R"({"until_active": "Canvas/TimesUpPanel", "timeout": 50})"),
+            "");
+  nlohmann::json state = dump();
+  EXPECT_EQ(state["time_scale"], 0.0);
+  EXPECT_EQ(state["texts"]["Canvas/Hud/Countdown"], "Time's UP");
+  EXPECT_FALSE(isActive(state, "Canvas/FailedPanel"));
+}
+
+}  // namespace
+}  // namespace curbside
