@@ -15,8 +15,10 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/prefab.h"
 #include "engine/store/pref_store.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
+#include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
 #include "game/menus/garage.h"
 #include "game/vehicle/vehicle_data.h"
@@ -42,8 +44,10 @@ class MenuScenes : public ::testing::Test {
     engine_.reset();
     fs::remove_all(dataDir_);
   }
+  // A fresh engine on an empty data folder.
   Engine& launch() {
     engine_.reset();
+    fs::remove_all(dataDir_);
     engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
     installGameLayers(*engine_, true);
     return *engine_;
@@ -85,6 +89,19 @@ class MenuScenes : public ::testing::Test {
   }
   // Inactive objects included.
   GameObject* object(const std::string& path) { return UiSystem::current()->findWidget(path); }
+  // Opens the level selection on a data folder holding these stored values.
+  void openLevelSelection(const std::vector<std::pair<std::string, int>>& stored) {
+    Engine& engine = launch();
+    for (const auto& [key, value] : stored) engine.prefs().setInt(key, value);
+    ASSERT_TRUE(loadNow("LevelSelection"));
+    ASSERT_EQ(play(R"({"frames": 2})"), "");
+  }
+  bool levelOpen(int level) {
+    GameObject* button =
+        object("Canvas/Levels/Content/Page" + std::to_string((level - 1) / 20 + 1) + "/Level" +
+               std::to_string(level));
+    return button && button->getComponent<Button>()->interactable;
+  }
   bool shown(const std::string& path) {
     GameObject* object = this->object(path);
     return object && object->activeInHierarchy();
@@ -212,6 +229,56 @@ TEST_F(MenuScenes, BuyingWithoutTheCashOffersAVideoAndKeepsTheVehicleLocked) {
   EXPECT_FALSE(shown("Canvas/OutOfCash"));
   EXPECT_EQ(engine_->prefs().getInt(garage.cars[1].Name, 0), 0);
   EXPECT_EQ(engine_->prefs().getInt(Solaris::kCashKey, 0), 1000);
+}
+
+TEST_F(MenuScenes, LevelsOpenFromTheStoredUnlockKeysAndLevelOneAlways) {
+  struct Case {
+    std::vector<std::pair<std::string, int>> stored;
+    std::vector<int> open;
+  };
+  for (const Case& c : {Case{{}, {1}}, Case{{{"levelTwo", 1}}, {1, 2}},
+                        Case{{{"levelThere", 1}, {"level200", 1}}, {1, 3, 200}}}) {
+    openLevelSelection(c.stored);
+    for (int level : {1, 2, 3, 4, 21, 199, 200}) {
+      bool expected = std::find(c.open.begin(), c.open.end(), level) != c.open.end();
+      EXPECT_EQ(levelOpen(level), expected)
+          << "level " << level << " with " << c.stored.size() << " stored keys";
+    }
+  }
+}
+
+TEST_F(MenuScenes, TappingLevelOneStartsItThroughTheLoadingBar) {
+  openLevelSelection({});
+  PlayerPositionManager::currentLevel = -1;
+  ASSERT_EQ(play(R"({"tap_label": "1"}
+{"until_active": "Canvas/LoadingPanel", "timeout": 1}
+{"until_scene": "Main 1", "timeout": 10})"),
+            "");
+  EXPECT_EQ(PlayerPositionManager::currentLevel, 0);
+}
+
+// ">" slides the grid one page on, "<" back; Back and Garage leave the selection.
+TEST_F(MenuScenes, LevelSelectionPagesAndLeaves) {
+  openLevelSelection({});
+  auto* view = object("Canvas/Levels")->getComponent<ScrollRect>();
+  ASSERT_EQ(play(R"({"tap_label": ">"}
+{"frames": 3}
+{"tap_label": ">"}
+{"frames": 3})"),
+            "");
+  EXPECT_NEAR(view->horizontalNormalizedPosition(), 2.0f / 9, 1e-3);
+  ASSERT_EQ(play(R"({"tap_label": "<"}
+{"frames": 3})"),
+            "");
+  EXPECT_NEAR(view->horizontalNormalizedPosition(), 1.0f / 9, 1e-3);
+  for (auto [label, scene] : {std::pair{"Back", "MainMenu"}, std::pair{"Garage", "shop 1"}}) {
+    openLevelSelection({});
+    EXPECT_EQ(play(std::string(R"({"tap_label": ")") + label + R"("}
+{"until_scene": ")" +
+                   scene + R"(", "timeout": 2})"),
+              "")
+        << label;
+  }
 }
 
 }  // namespace
