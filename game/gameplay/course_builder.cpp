@@ -200,6 +200,11 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
       box(line, {1, tall, 1}, {0, tall / 2, 0}, true);
       break;
     }
+    case PieceKind::road: {
+      GameObject& paving = placed(root, "Road" + n, piece.pose, s.y / 2);
+      model(paving, "Box", s, roadMaterial.get()).castShadows = false;
+      break;
+    }
   }
 }
 
@@ -291,6 +296,7 @@ void CourseBuilder::reflect(TypeInfo<CourseBuilder>& t) {
       .field("finishMaterial", &CourseBuilder::finishMaterial)
       .field("bayMaterial", &CourseBuilder::bayMaterial)
       .field("markerMaterial", &CourseBuilder::markerMaterial)
+      .field("roadMaterial", &CourseBuilder::roadMaterial)
       .field("alarmClip", &CourseBuilder::alarmClip)
       .field("pickupClip", &CourseBuilder::pickupClip);
 }

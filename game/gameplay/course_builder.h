@@ -40,7 +40,7 @@ class CourseBuilder : public Behaviour {
   Ref<AudioSource> engineSound;  // silenced when the vehicle is parked
 
   Ref<Material> wallMaterial, parkedMaterial, coneMaterial, hazardMaterial, hazardSpentMaterial,
-      hurdleMaterial, pickupMaterial, finishMaterial, bayMaterial, markerMaterial;
+      hurdleMaterial, pickupMaterial, finishMaterial, bayMaterial, markerMaterial, roadMaterial;
   Ref<AudioClipAsset> alarmClip, pickupClip;
 
   void awake() override;

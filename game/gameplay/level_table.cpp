@@ -13,8 +13,8 @@ namespace curbside {
 namespace {
 
 constexpr const char* kGoalNames[] = {"park", "spot"};
-constexpr const char* kPieceNames[] = {"wall",   "parked", "cone",  "hazard",
-                                       "hurdle", "pickup", "finish"};
+constexpr const char* kPieceNames[] = {"wall",   "parked", "cone",   "hazard",
+                                       "hurdle", "pickup", "finish", "road"};
 constexpr float kExtent = LevelTable::kCourseExtent;
 
 template <class E>

@@ -40,6 +40,7 @@ enum class PieceKind {
   hurdle,  // a boom barrier that lifts when the vehicle bumps it
   pickup,  // a token that vanishes with a sound when driven through
   finish,  // a stop line: the vehicle freezes the moment it touches it
+  road,    // paving drawn on the ground; nothing to bump into
 };
 
 struct CoursePiece {
