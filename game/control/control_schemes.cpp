@@ -3,6 +3,7 @@
 
 #include "engine/input/input.h"
 #include "game/control/orbit_camera.h"
+#include "game/progress/player_preferences.h"
 #include "game/vehicle/vehicle_kit.h"
 
 namespace curbside {
@@ -52,12 +53,29 @@ void UIHandler::reflect(TypeInfo<UIHandler>& t) {
       .operation("camSwitching", &UIHandler::camSwitching);
 }
 
+void myhndler::onEnable() {
+  const bool wheel = VehicleKit::steeringWheelMode();
+  if (Toggle* t = wheelToggle.get()) t->setIsOnWithoutNotify(wheel);
+  if (Toggle* t = buttonsToggle.get()) t->setIsOnWithoutNotify(!wheel);
+}
+
 void myhndler::stering() {
   VehicleKit::setSteeringWheelMode(true);
+  storeSteeringWheelMode(true);
 }
 
 void myhndler::button() {
   VehicleKit::setSteeringWheelMode(false);
+  storeSteeringWheelMode(false);
+}
+
+// A toggle group turns one toggle off as it turns the other on; only the one turned on counts.
+void myhndler::chooseWheel(bool on) {
+  if (on) stering();
+}
+
+void myhndler::chooseButtons(bool on) {
+  if (on) button();
 }
 
 void myhndler::showpenal() {
@@ -69,9 +87,13 @@ void myhndler::hidepenl() {
 }
 
 void myhndler::reflect(TypeInfo<myhndler>& t) {
-  t.field("settingpenal", &myhndler::settingpenal);
+  t.field("settingpenal", &myhndler::settingpenal)
+      .field("wheelToggle", &myhndler::wheelToggle)
+      .field("buttonsToggle", &myhndler::buttonsToggle);
   t.operation("stering", &myhndler::stering)
       .operation("button", &myhndler::button)
+      .operation("chooseWheel", &myhndler::chooseWheel)
+      .operation("chooseButtons", &myhndler::chooseButtons)
       .operation("showpenal", &myhndler::showpenal)
       .operation("hidepenl", &myhndler::hidepenl)
       .operation("gameplay", &myhndler::gameplay);

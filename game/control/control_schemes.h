@@ -7,6 +7,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/type_registry.h"
+#include "engine/ui/selectable.h"
 
 namespace curbside {
 
@@ -34,12 +35,20 @@ class UIHandler : public Behaviour {
   static void reflect(TypeInfo<UIHandler>& t);
 };
 
+// The steering choice of a settings panel. stering() and button() pick the mode for good: it is
+// stored and comes back at the next launch. The optional toggles show the mode while the panel is
+// open and pick it when turned on.
 class myhndler : public Behaviour {
  public:
   Ref<GameObject> settingpenal;
+  Ref<Toggle> wheelToggle, buttonsToggle;
+
+  void onEnable() override;
 
   void stering();
   void button();
+  void chooseWheel(bool on);
+  void chooseButtons(bool on);
   void showpenal();
   void hidepenl();
   void gameplay() {}

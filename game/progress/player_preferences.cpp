@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include "engine/core/log.h"
 #include "engine/store/pref_store.h"
+#include "game/vehicle/vehicle_kit.h"
 
 namespace curbside {
 namespace {
@@ -25,6 +27,8 @@ void playerPreferenceManagerScript::awake() {
   // A reference to a component of an unloaded scene already reads as none.
   if (!instance) instance = this;
   grantFirstRunBundle();
+  // The start-up scene holds this component, so the chosen steering is in place before any drive.
+  VehicleKit::setSteeringWheelMode(storedSteeringWheelMode());
 }
 
 void playerPreferenceManagerScript::grantFirstRunBundle() {
@@ -334,6 +338,20 @@ void playerPreferenceManagerScript::reflect(TypeInfo<playerPreferenceManagerScri
       .operation("setInput", &P::setInput)
       .operation("setTouchSensitivity", &P::setTouchSensitivity)
       .operation("setGyroSensitivity", &P::setGyroSensitivity);
+}
+
+bool storedSteeringWheelMode() {
+  constexpr char kKey[] = "InputType";
+  if (!PrefStore::hasKey(kKey)) return true;
+  const std::int32_t stored = PrefStore::getInt(kKey, 1);
+  if (stored == 0 || stored == 1) return stored == 1;
+  Log::warning("stored preference \"InputType\" is " + std::to_string(stored) +
+               ", expected 1 (steering wheel) or 0 (buttons); steering with the wheel");
+  return true;
+}
+
+void storeSteeringWheelMode(bool wheel) {
+  preferenceAccessors().setInput(wheel ? 1 : 0);
 }
 
 playerPreferenceManagerScript& preferenceAccessors() {

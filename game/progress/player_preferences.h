@@ -164,6 +164,12 @@ class playerPreferenceManagerScript : public Behaviour {
   const std::string assult3GunPurchase = "assult3GunPurchase";
 };
 
+// The steering choice stored under "InputType": 1 steers with the on-screen wheel, 0 with the left
+// and right buttons. Nothing stored means the wheel; any other value is logged and read as the
+// wheel too.
+bool storedSteeringWheelMode();
+void storeSteeringWheelMode(bool wheel);
+
 // The preference accessors: the live component when a scene holds one, otherwise an unattached
 // one. Its accessors read and write the store alone, so both answer alike; the audio manager and
 // the menus start in scenes that need not hold the component.

@@ -22,6 +22,7 @@
 #include "game/gameplay/level_timer.h"
 #include "game/menus/garage.h"
 #include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_kit.h"
 
 namespace curbside {
 namespace {
@@ -44,10 +45,10 @@ class MenuScenes : public ::testing::Test {
     engine_.reset();
     fs::remove_all(dataDir_);
   }
-  // A fresh engine on an empty data folder.
-  Engine& launch() {
+  // A fresh engine, on an empty data folder unless it keeps the last run's.
+  Engine& launch(bool keepData = false) {
     engine_.reset();
-    fs::remove_all(dataDir_);
+    if (!keepData) fs::remove_all(dataDir_);
     engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
     installGameLayers(*engine_, true);
     return *engine_;
@@ -279,6 +280,33 @@ TEST_F(MenuScenes, LevelSelectionPagesAndLeaves) {
               "")
         << label;
   }
+}
+
+// The steering choice of the settings panel is the one the next launch drives with.
+TEST_F(MenuScenes, SteeringChosenInTheSettingsComesBackAtTheNextLaunch) {
+  launch();
+  ASSERT_TRUE(loadNow("MainMenu"));
+  const std::string toggles = "Canvas/SettingsPanel/AudioSettings/Steering/";
+  ASSERT_EQ(play(R"({"frames": 2}
+{"tap_label": "Settings"}
+{"frames": 2}
+{"tap": ")" + toggles +
+                 R"(Buttons"}
+{"frames": 2})"),
+            "");
+  EXPECT_EQ(engine_->prefs().getInt("InputType", -1), 0);
+  VehicleKit::setSteeringWheelMode(true);  // a new process starts with the wheel
+  launch(true);
+  ASSERT_TRUE(loadNow("startMenu"));
+  EXPECT_FALSE(VehicleKit::steeringWheelMode());
+  ASSERT_TRUE(loadNow("MainMenu"));
+  ASSERT_EQ(play(R"({"frames": 2}
+{"tap_label": "Settings"}
+{"frames": 2})"),
+            "");
+  EXPECT_TRUE(object(toggles + "Buttons")->getComponent<Toggle>()->isOn());
+  EXPECT_FALSE(object(toggles + "Wheel")->getComponent<Toggle>()->isOn());
+  VehicleKit::setSteeringWheelMode(true);
 }
 
 }  // namespace

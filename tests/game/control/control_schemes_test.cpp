@@ -2,6 +2,7 @@
 #include "game/control/control_schemes.h"
 
 #include "control_fixture.h"
+#include "engine/store/pref_store.h"
 #include "game/control/orbit_camera.h"
 
 namespace curbside::testing {
@@ -71,6 +72,35 @@ TEST(SteeringMode, SettingsPanelButtons) {
   // No panel set: nothing to act on, nothing thrown.
   settings.settingpenal = nullptr;
   EXPECT_NO_THROW(settings.showpenal());
+}
+
+// The settings choice outlives the launch: it is stored, and the panel's toggles show it.
+TEST(SteeringMode, SettingsChoiceIsStoredAndShownOnThePanelToggles) {
+  ControlFixture f;
+  GameObject& panel = GameObject::create("Settings");
+  panel.setActive(false);
+  myhndler& settings = panel.addComponent<myhndler>();
+  settings.wheelToggle = &GameObject::create("Wheel", &panel.transform()).addComponent<Toggle>();
+  settings.buttonsToggle =
+      &GameObject::create("Buttons", &panel.transform()).addComponent<Toggle>();
+  struct Case {
+    void (myhndler::*choose)(bool);
+    bool on, wheelAfter;
+  };
+  VehicleKit::setSteeringWheelMode(true);
+  for (Case c :
+       {Case{&myhndler::chooseButtons, true, false}, Case{&myhndler::chooseWheel, false, false},
+        Case{&myhndler::chooseWheel, true, true}, Case{&myhndler::chooseButtons, false, true}}) {
+    (settings.*c.choose)(c.on);
+    EXPECT_EQ(VehicleKit::steeringWheelMode(), c.wheelAfter);
+    EXPECT_EQ(PrefStore::getInt("InputType", -1), c.wheelAfter ? 1 : 0);
+  }
+  settings.button();
+  EXPECT_EQ(PrefStore::getInt("InputType", -1), 0);
+  panel.setActive(true);
+  EXPECT_FALSE(settings.wheelToggle->isOn());
+  EXPECT_TRUE(settings.buttonsToggle->isOn());
+  VehicleKit::setSteeringWheelMode(true);
 }
 
 class FreezeScene : public ControlFixture {
