@@ -9,6 +9,8 @@
 #include "engine/core/date_time.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/statics_registry.h"
+#include "game/gameplay/autopilot.h"
+#include "game/gameplay/level_setup.h"
 
 namespace curbside {
 namespace {
@@ -16,21 +18,14 @@ namespace {
 // Which keys each command takes, and whether the script file is well formed.
 std::optional<std::string> checkCommand(const nlohmann::json& c) {
   if (!c.is_object() || c.empty()) return "expected a JSON object with one command";
-  static const std::set<std::string> known = {"wait",
-                                              "frames",
-                                              "tap",
-                                              "tap_label",
-                                              "key",
-                                              "hold",
-                                              "drag",
-                                              "until_scene",
-                                              "until_active",
-                                              "until_text",
-                                              "timeout",
-                                              "clock",
-                                              "clock_advance_hours",
-                                              "set_pref",
-                                              "dump",
+  static const std::set<std::string> known = {"autopilot",   "wait",
+                                              "frames",      "tap",
+                                              "tap_label",   "key",
+                                              "hold",        "drag",
+                                              "until_scene", "until_active",
+                                              "until_text",  "timeout",
+                                              "clock",       "clock_advance_hours",
+                                              "set_pref",    "dump",
                                               "quit"};
   for (auto it = c.begin(); it != c.end(); ++it)
     if (!known.contains(it.key())) return "unknown command or option \"" + it.key() + "\"";
@@ -43,6 +38,12 @@ std::optional<std::string> checkCommand(const nlohmann::json& c) {
         !c["drag"][1].is_number())
       return "\"drag\" takes [DX, DY]";
     if (!number("frames")) return "\"drag\" needs \"frames\": N";
+    return std::nullopt;
+  }
+  if (c.contains("autopilot")) {
+    if (!c["autopilot"].is_boolean()) return "\"autopilot\" takes true or false";
+    if (c["autopilot"].get<bool>() && !number("timeout"))
+      return "\"autopilot\": true needs \"timeout\": seconds";
     return std::nullopt;
   }
   if (c.contains("wait"))
@@ -162,6 +163,14 @@ bool ScriptRunner::begin(Engine& engine, const ScriptDriver& driver) {
     if (!driver.drag) return missing("pointer input");
     framesLeft_ = c["frames"].get<long>() + 1;
     driver.drag(0, 0, 0);
+  } else if (c.contains("autopilot")) {
+    Autopilot* autopilot = engine.findSystem<Autopilot>();
+    if (!autopilot) return missing("autopilot");
+    const bool on = c["autopilot"].get<bool>();
+    autopilot->engage(on);
+    if (on) waitSeconds(c["timeout"].get<double>());
+    // A level that is already over when the command starts does not count: the next one does.
+    sawLevelPlaying_ = autopilot->outcome() == Autopilot::Outcome::driving;
   } else if (c.contains("wait")) {
     waitSeconds(c["wait"].get<double>());
   } else if (c.contains("frames")) {
@@ -220,6 +229,7 @@ bool ScriptRunner::begin(Engine& engine, const ScriptDriver& driver) {
 
 bool ScriptRunner::step(Engine& engine, const ScriptDriver& driver) {
   const nlohmann::json& c = commands_[current_].json;
+  if (c.contains("autopilot")) return c["autopilot"].get<bool>() ? stepAutopilot(engine) : true;
   if (c.contains("until_scene") || c.contains("until_active") || c.contains("until_text")) {
     bool reached = false;
     if (c.contains("until_scene")) {
@@ -249,6 +259,26 @@ bool ScriptRunner::step(Engine& engine, const ScriptDriver& driver) {
   }
   if (c.contains("drag")) driver.drag(c["drag"][0].get<float>(), c["drag"][1].get<float>(), 1);
   if (deadline_ < 0) --framesLeft_;
+  return false;
+}
+
+bool ScriptRunner::stepAutopilot(Engine& engine) {
+  const Autopilot* autopilot = engine.findSystem<Autopilot>();
+  const std::string level =
+      "autopilot: level " + std::to_string(PlayerPositionManager::currentLevel + 1);
+  const Autopilot::Outcome outcome = autopilot->outcome();
+  if (outcome == Autopilot::Outcome::driving) {
+    sawLevelPlaying_ = true;
+  } else if (sawLevelPlaying_) {
+    if (outcome == Autopilot::Outcome::completed) return true;
+    fail(level + (outcome == Autopilot::Outcome::failed ? " failed" : " ran out of time"));
+    return false;
+  }
+  if (engine.clock().unscaledTime() + 1e-9 >= deadline_) {
+    std::ostringstream seconds;
+    seconds << commands_[current_].json["timeout"].get<double>();
+    fail(level + " did not complete within " + seconds.str() + " s");
+  }
   return false;
 }
 

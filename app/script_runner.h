@@ -49,6 +49,8 @@ class ScriptRunner {
   bool begin(Engine& engine, const ScriptDriver& driver);
   // Advances a command that spans frames; true when it is done.
   bool step(Engine& engine, const ScriptDriver& driver);
+  // {"autopilot": true}: done when the level completes; a failure when it fails or times out.
+  bool stepAutopilot(Engine& engine);
 
   std::vector<Command> commands_;
   std::size_t current_ = 0;
@@ -56,6 +58,7 @@ class ScriptRunner {
   long framesLeft_ = 0;
   double deadline_ = -1;  // unscaled time at which a timed command ends; negative: counts frames
   std::string heldKey_;
+  bool sawLevelPlaying_ = false;
   std::string failure_;
 };
 
