@@ -18,15 +18,23 @@ namespace {
 // Which keys each command takes, and whether the script file is well formed.
 std::optional<std::string> checkCommand(const nlohmann::json& c) {
   if (!c.is_object() || c.empty()) return "expected a JSON object with one command";
-  static const std::set<std::string> known = {"autopilot",   "wait",
-                                              "frames",      "tap",
-                                              "tap_label",   "key",
-                                              "hold",        "drag",
-                                              "until_scene", "until_active",
-                                              "until_text",  "timeout",
-                                              "clock",       "clock_advance_hours",
-                                              "set_pref",    "dump",
-                                              "quit"};
+  static const std::set<std::string> known = {"wait",
+                                              "frames",
+                                              "tap",
+                                              "tap_label",
+                                              "key",
+                                              "hold",
+                                              "drag",
+                                              "until_scene",
+                                              "until_active",
+                                              "until_text",
+                                              "timeout",
+                                              "clock",
+                                              "clock_advance_hours",
+                                              "set_pref",
+                                              "dump",
+                                              "quit",
+                                              "autopilot"};
   for (auto it = c.begin(); it != c.end(); ++it)
     if (!known.contains(it.key())) return "unknown command or option \"" + it.key() + "\"";
   auto number = [&](const char* key) {

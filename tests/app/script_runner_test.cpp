@@ -35,16 +35,15 @@ TEST(ScriptRunner, BadLinesAreRefusedBeforeAnythingRunsNamingTheLine) {
     const char* script;
     const char* message;
   };
-  for (auto c :
-       {Case{"{\"frames\": 1}\nnot json", "script line 2: not valid JSON"},
-        Case{"{\"jump\": 3}", "script line 1: unknown command or option \"jump\""},
-        Case{"{\"wait\": -1}", "script line 1: \"wait\" takes seconds"},
-        Case{"\n\n{\"until_scene\": \"MainMenu\"}",
-             "script line 3: a wait needs \"timeout\": seconds"},
-        Case{"{\"clock\": \"yesterday\"}", "script line 1: \"clock\" takes an ISO-8601"},
-        Case{"{\"autopilot\": true}", "script line 1: \"autopilot\": true needs \"timeout\""},
-        Case{"{\"set_pref\": [\"cash\", [1]]}",
-             "script line 1: \"set_pref\" takes [KEY, VALUE]"}}) {
+  for (auto c : {Case{"{\"frames\": 1}\nnot json", "script line 2: not valid JSON"},
+                 Case{"{\"jump\": 3}", "script line 1: unknown command or option \"jump\""},
+                 Case{"{\"wait\": -1}", "script line 1: \"wait\" takes seconds"},
+                 Case{"\n\n{\"until_scene\": \"MainMenu\"}",
+                      "script line 3: a wait needs \"timeout\": seconds"},
+                 Case{"{\"clock\": \"yesterday\"}", "script line 1: \"clock\" takes an ISO-8601"},
+                 Case{"{\"autopilot\": true}", "script line 1: \"autopilot\": true needs"},
+                 Case{"{\"set_pref\": [\"cash\", [1]]}",
+                      "script line 1: \"set_pref\" takes [KEY, VALUE]"}}) {
     std::string error;
     EXPECT_FALSE(ScriptRunner::parse(c.script, error)) << c.script;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
