@@ -1,6 +1,8 @@
 // PhysicsWorld: registration, the fixed step, ray casts and the physics types.
 #include "engine/physics/physics_world.h"
 
+#include <chrono>
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -166,7 +168,9 @@ void PhysicsWorld::fixedStep(double seconds) {
   syncTransforms();
   const int substeps = std::max(1, static_cast<int>(std::lround(seconds / kSubstep)));
   const btScalar substep = static_cast<btScalar>(seconds / substeps);
+  const auto bulletStart = std::chrono::steady_clock::now();
   bullet_->world.advance(substep, substeps);
+  bulletTime_ += std::chrono::steady_clock::now() - bulletStart;
   writeBack();
   recordMoves();
   // With no trigger anywhere there is nothing to overlap.

@@ -15,6 +15,8 @@
 // only the other side hears the exit: the components of a destroyed or inactive object get none.
 #pragma once
 
+#include <chrono>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +84,9 @@ class PhysicsWorld : public EngineSystem {
   // substep; remove them in the owner's onDisable. Bullet callbacks must not add or remove
   // bodies or colliders.
   btDiscreteDynamicsWorld& dynamicsWorld();
+  // Time spent inside Bullet's own stepping since the world was made, for benchmarks that
+  // weigh the rest of a frame against it.
+  std::chrono::nanoseconds bulletTime() const { return bulletTime_; }
   // Runs before each substep with its length in seconds; returns an id for removal.
   int addSubstepCallback(std::function<void(float)> callback);
   void removeSubstepCallback(int id);
@@ -183,6 +188,7 @@ class PhysicsWorld : public EngineSystem {
   std::vector<ColliderEntry> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::vector<SubstepCallback> substepCallbacks_;
+  std::chrono::nanoseconds bulletTime_{0};
   int nextCallbackId_ = 1;
   int nextSerial_ = 1;
   int triggerCount_ = 0;  // trigger colliders placed in the trigger world
