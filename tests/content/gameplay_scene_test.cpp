@@ -109,6 +109,36 @@ TEST_F(GameplayScene, WaitingInAHazardFailsTheAttempt) {
   EXPECT_FALSE(state["prefs"].contains("levelSeven"));
 }
 
+TEST_F(GameplayScene, TheTimedSpotFillsOnlyForACarDrivenIntoItsBay) {
+  // Level 3: the bay's centre line lies 45 m up the street from the start.
+  Engine& engine = launchAt(3);
+  ASSERT_EQ(play(kStart), "");
+  VehicleController* car = VehicleKit::findVehicleController();
+  ASSERT_TRUE(car);
+  auto spotShown = [&] { return isActive(dump(), "Canvas/Hud/SpotPanel"); };
+  engine.runFrames(5 * 60);  // standing at the start, far from any window
+  EXPECT_FALSE(spotShown());
+  // Creep up the street and stop just past the bay's centre line.
+  bool started = false;
+  for (int frame = 0; frame < 40 * 60 && !started; ++frame) {
+    DrivingInput input;
+    const float z = car->transform().position().z;
+    if (z < 45.3f)
+      input.throttle = car->speed() < (z < 38 ? 8.0f : 2.0f) ? 1.0f : 0.0f;
+    else
+      input.brake = 1;
+    DrivingInputs::setAutomation(input);
+    engine.frame(1.0 / 60);
+    started = spotShown();
+  }
+  ASSERT_TRUE(started) << "the car stopped at z " << car->transform().position().z;
+  DrivingInput brake;
+  brake.handbrake = 1;
+  DrivingInputs::setAutomation(brake);
+  ASSERT_EQ(play(R"({"until_active": "Canvas/CompletePanel", "timeout": 9})"), "");
+  EXPECT_EQ(dump()["prefs"]["levelFour"], 1);
+}
+
 TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   launchAt(1);
   ASSERT_EQ(play(std::string(kStart) + R"({"until_active": "Canvas/TimesUpPanel", "timeout": 50})"),
