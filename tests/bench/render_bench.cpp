@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -43,6 +44,13 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace curbside {
 namespace {
+
+// CPU time of the calling thread: what the game's own thread spends, llvmpipe's setup included.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kWidth = 1280, kHeight = 720;
 
@@ -141,18 +149,32 @@ void BM_ClearOnly(benchmark::State& state) {
     b->finish();
   }
 }
-BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Argument 0: boxes only; 1: a quarter of them spheres.
 void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);
   b->useSpheres(state.range(0) == 1);
-  b->renderer->render(b->engine, kWidth, kHeight);
-  b->finish();
+  // Long enough for the props, standing still, to be merged into static groups.
+  for (int i = 0; i <= gl::StaticBatches::kStillFrames; ++i) {
+    b->renderer->render(b->engine, kWidth, kHeight);
+    b->finish();
+  }
   long long before = allocations.load();
+  const double mainBefore = threadSeconds();
   for (auto _ : state) {
     b->renderer->render(b->engine, kWidth, kHeight);
+    b->finish();
+  }
+  state.counters["mainThreadMs"] =
+      (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
+  // CURBSIDE_KEEP_SCREENSHOTS names a folder for a look at what was measured.
+  if (const char* dir = std::getenv("CURBSIDE_KEEP_SCREENSHOTS")) {
+    b->renderer->render(b->engine, kWidth, kHeight);
+    std::string error;
+    savePng(b->renderer->readPixels(),
+            std::string(dir) + "/bench_scene_" + std::to_string(state.range(0)) + ".png", error);
     b->finish();
   }
   RenderStats s = b->renderer->stats();
@@ -162,10 +184,13 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   state.counters["allocsPerFrame"] =
       static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
+// CPU time counts every thread of the process: llvmpipe's rasteriser threads do most of the work,
+// and on a shared machine their total moves less than the wall clock.
 BENCHMARK(BM_Scene2000Meshes20Materials)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // Twenty labels whose numbers change every frame, drawn from cached glyphs.

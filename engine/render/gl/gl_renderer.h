@@ -33,7 +33,7 @@ bool savePng(const RgbaImage& image, const std::filesystem::path& path, std::str
 
 struct GlRendererOptions {
   gl::FontFiles fonts;
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   float shadowDistance = 60.0f;
 };
 

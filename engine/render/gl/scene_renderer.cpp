@@ -55,6 +55,7 @@ SceneRenderer::SceneRenderer(GpuCache& cache, Program scene, Program shadow, Pro
         p.uniform("uLightColor"),
         p.uniform("uAmbient"),
         p.uniform("uCameraPosition"),
+        p.uniform("uCameraForward"),
         p.uniform("uFog"),
         p.uniform("uShadowTexel")};
   p.use();
@@ -104,6 +105,7 @@ void SceneRenderer::render(Engine& engine, int width, int height) {
 
 void SceneRenderer::collect(Engine& engine) {
   items_.clear();
+  statics_.begin();
   mainLight_ = nullptr;
   environment_ = {};
   bool settingsFound = false, casterFound = false;
@@ -137,7 +139,9 @@ void SceneRenderer::collect(Engine& engine) {
     return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.casts) <
            std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.casts);
   });
-  stats_.renderers = static_cast<int>(items_.size());
+  statics_.finish();
+  stats_.merged = statics_.merged();
+  stats_.renderers = static_cast<int>(items_.size()) + stats_.merged;
 }
 
 void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
@@ -159,6 +163,9 @@ void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
   item.transparent = isTransparent(*material);
   item.casts = renderer.castShadows;
   item.receives = renderer.receiveShadows;
+  if (!item.transparent && statics_.offer({renderer.id(), mesh, material, item.model, item.center,
+                                           item.mirrored, item.casts, item.receives}))
+    return;
   items_.push_back(item);
 }
 
@@ -238,22 +245,20 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
 
   glViewport(0, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);
-  // Slope-scaled offset keeps lit faces from shadowing themselves.
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
-  glDisable(GL_CULL_FACE);
-  prepare(Frustum::of(lightViewProjection_), true);
+  glCullFace(GL_FRONT);
+  const Frustum lightFrustum = Frustum::of(lightViewProjection_);
+  prepare(lightFrustum, true);
   upload();
   shadowProgram_.use();
   glUniformMatrix4fv(shadowMatrixUniform_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+  drawGroups(lightFrustum, true);
   for (const Batch& batch : batches_) {
     bindInstances(batch);
     glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                             batch.count);
     ++stats_.shadowDrawCalls;
   }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   shadowsOn_ = true;
 }
@@ -286,7 +291,8 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
       break;
   }
 
-  prepare(Frustum::of(view.viewProjection), false);
+  const Frustum frustum = Frustum::of(view.viewProjection);
+  prepare(frustum, false);
   upload();
   sceneProgram_.use();
   glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
@@ -304,13 +310,17 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
   const Color& a = environment_.ambientColor;
   glUniform3f(u_.ambient, a.r, a.g, a.b);
   glUniform3f(u_.cameraPosition, view.position.x, view.position.y, view.position.z);
+  // The view's third row is the camera's forward axis in world space.
+  glUniform3f(u_.cameraForward, view.view[0][2], view.view[1][2], view.view[2][2]);
   const Color& fog = environment_.fogColor;
   glUniform4f(u_.fog, fog.r, fog.g, fog.b, environment_.fog ? environment_.fogDensity : 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTexture_.get() : 0);
   glActiveTexture(GL_TEXTURE0);
 
+  // Moving things first: they are few and mostly near the camera, in front of the still ones.
   drawBatches(view, false);
+  drawGroups(frustum, false);
   if (camera.clearFlags == CameraClear::sky) drawSky(view);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -340,21 +350,51 @@ void SceneRenderer::drawSky(const CameraView& view) {
   sceneProgram_.use();
 }
 
+void SceneRenderer::bindMaterial(const Material& m) {
+  glUniform4f(u_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform1i(u_.lit, m.shader == ShaderKind::lit ? 1 : 0);
+  glUniform4f(u_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+              m.mainTextureOffset.y);
+  const Texture* texture = m.mainTexture.get();
+  glUniform1i(u_.textured, texture ? 1 : 0);
+  glBindTexture(GL_TEXTURE_2D, cache_.texture(texture));
+  ++stats_.materialChanges;
+}
+
+void SceneRenderer::drawGroups(const Frustum& frustum, bool shadowPass) {
+  // The vertices are in world space already: the instance attributes read as an identity pose.
+  const GLuint model[] = {kModel0, kModel0 + 1, kModel0 + 2, kModel0 + 3};
+  for (GLuint i = 0; i < 4; ++i) glVertexAttrib4f(model[i], i == 0, i == 1, i == 2, i == 3);
+  glVertexAttrib4f(kNormal0 + 1, 0, 1, 0, 0);
+  glVertexAttrib4f(kNormal0 + 2, 0, 0, 1, 0);
+  glFrontFace(GL_CW);
+  const Material* bound = nullptr;
+  statics_.forEachGroup([&](const StaticBatches::Group& g) {
+    if (g.indexCount == 0 || (shadowPass && !g.casts)) return;
+    if (!frustum.intersectsSphere(g.center, g.radius)) return;
+    if (!shadowPass && g.material != bound) {
+      bound = g.material;
+      bindMaterial(*g.material);
+    }
+    glVertexAttrib4f(kNormal0, 1, 0, 0, g.receives ? 1.0f : 0.0f);
+    glBindVertexArray(g.vao.get());
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    if (shadowPass) {
+      ++stats_.shadowDrawCalls;
+    } else {
+      ++stats_.drawCalls;
+      stats_.instances += g.members;
+    }
+  });
+}
+
 void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
   const Material* bound = nullptr;
   for (const Batch& batch : batches_) {
     if (batch.transparent != transparent) continue;
     if (batch.material != bound) {
-      const Material& m = *batch.material;
-      bound = &m;
-      glUniform4f(u_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-      glUniform1i(u_.lit, m.shader == ShaderKind::lit ? 1 : 0);
-      glUniform4f(u_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
-                  m.mainTextureOffset.y);
-      const Texture* texture = m.mainTexture.get();
-      glUniform1i(u_.textured, texture ? 1 : 0);
-      glBindTexture(GL_TEXTURE_2D, cache_.texture(texture));
-      ++stats_.materialChanges;
+      bound = batch.material;
+      bindMaterial(*batch.material);
     }
     bindInstances(batch);
     glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, GL_UNSIGNED_INT, nullptr,

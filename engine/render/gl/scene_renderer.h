@@ -13,6 +13,7 @@
 #include "engine/render/gl/gl_math.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gpu_cache.h"
+#include "engine/render/gl/static_batches.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 
@@ -27,6 +28,7 @@ namespace gl {
 struct SceneStats {
   int cameras = 0;
   int renderers = 0;  // active mesh renderers with something to draw
+  int merged = 0;     // of them, drawn from merged groups of renderers that stand still
   int drawCalls = 0;  // camera passes, instanced draws
   int instances = 0;  // camera passes, instances drawn after culling
   int shadowDrawCalls = 0;
@@ -37,7 +39,7 @@ class SceneRenderer {
  public:
   static std::unique_ptr<SceneRenderer> create(GpuCache& cache, std::string& error);
 
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   float shadowDistance = 60.0f;  // along the main camera's view
   PoseOverride poseOverride;
 
@@ -63,7 +65,8 @@ class SceneRenderer {
   };
   struct Uniforms {
     GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit,
-        textured, shadows, lightDirection, lightColor, ambient, cameraPosition, fog, shadowTexel;
+        textured, shadows, lightDirection, lightColor, ambient, cameraPosition, cameraForward, fog,
+        shadowTexel;
   };
 
   SceneRenderer(GpuCache& cache, Program scene, Program shadow, Program sky);
@@ -77,6 +80,9 @@ class SceneRenderer {
   void drawCamera(const Camera& camera, int width, int height);
   void drawSky(const CameraView& view);
   void drawBatches(const CameraView& view, bool transparent);
+  // The merged groups the frustum keeps; the shadow pass draws the casters only.
+  void drawGroups(const Frustum& frustum, bool shadowPass);
+  void bindMaterial(const Material& material);
 
   GpuCache& cache_;
   Program sceneProgram_, shadowProgram_, skyProgram_;
@@ -89,7 +95,8 @@ class SceneRenderer {
   int shadowTextureSize_ = 0;
 
   // This frame's scene, found in one walk over the active objects.
-  std::vector<Item> items_;
+  std::vector<Item> items_;  // drawn as instances: moving, new or transparent
+  StaticBatches statics_;
   const Light* mainLight_ = nullptr;
   bool shadowsOn_ = false;
   glm::mat4 lightViewProjection_{1.0f};

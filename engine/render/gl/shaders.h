@@ -3,6 +3,8 @@
 
 namespace curbside::gl::shaders {
 
+// Lighting is worked out per vertex and only the shadow test per pixel: on a software
+// rasteriser every value handed to the pixels costs, so they get seven floats.
 inline constexpr const char* kSceneVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -17,48 +19,49 @@ layout(location = 9) in vec4 aNormal2;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec4 uUvTransform;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 out vec2 vUv;
-out vec3 vWorld;
-out vec4 vLight;
-out float vReceivesShadows;
+out vec3 vShadow;
+out float vDiffuse;
+out float vDepth;
 void main() {
   vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
+  vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
+  vDiffuse = max(dot(n, -uLightDirection), 0.0);
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vLight = uLightViewProjection * world;
-  vReceivesShadows = aNormal0.w;
+  // The light's projection is orthographic: no divide. Non-receivers sit in front of the map.
+  vec4 light = uLightViewProjection * world;
+  vShadow = aNormal0.w > 0.5 ? light.xyz * 0.5 + 0.5 : vec3(0.5, 0.5, -1.0);
+  // Fog goes by depth along the view, which stays exact across large triangles.
+  vDepth = dot(world.xyz - uCameraPosition, uCameraForward);
   gl_Position = uViewProjection * world;
 }
 )";
 
 inline constexpr const char* kSceneFragment = R"(#version 330 core
-in vec3 vNormal;
 in vec2 vUv;
-in vec3 vWorld;
-in vec4 vLight;
-in float vReceivesShadows;
+in vec3 vShadow;
+in float vDiffuse;
+in float vDepth;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform int uLit;
 uniform int uTextured;
 uniform int uShadows;
-uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPosition;
 uniform vec4 uFog;
 uniform float uShadowTexel;
 out vec4 fragColor;
 
-float lightReaching(vec3 n) {
-  if (uShadows == 0 || vReceivesShadows < 0.5) return 1.0;
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+float lightReaching() {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vShadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float slope = 1.0 - max(dot(n, -uLightDirection), 0.0);
-  float bias = uShadowTexel * (0.6 + 1.5 * slope);
+  float bias = uShadowTexel * (2.1 - 1.5 * vDiffuse);
   // One comparison with linear filtering: the sampler blends the four nearest depth tests.
   return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
@@ -68,13 +71,11 @@ void main() {
   vec4 albedo = uTextured == 1 ? texture(uTexture, vUv) * uColor : uColor;
   vec3 color = albedo.rgb;
   if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
-    float light = diffuse > 0.0 ? diffuse * lightReaching(n) : 0.0;
+    float light = vDiffuse > 0.0 ? vDiffuse * lightReaching() : 0.0;
     color = albedo.rgb * (uAmbient + uLightColor * light);
   }
   if (uFog.w > 0.0) {
-    float d = uFog.w * length(vWorld - uCameraPosition);
+    float d = uFog.w * max(vDepth, 0.0);
     color = mix(uFog.rgb, color, clamp(exp(-d * d), 0.0, 1.0));
   }
   fragColor = vec4(color, albedo.a);
