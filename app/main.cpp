@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/sdl/desktop.h"
 #include "engine/scene/engine.h"
+#include "game/gameplay/autopilot.h"
 #include "game/gameplay/game_flow.h"
 
 #ifndef CURBSIDE_VERSION
@@ -48,7 +49,7 @@ fs::path defaultDataDir() {
 int main(int argc, char** argv) {
   CLI::App app{"Curbside: drive the course, beat the clock, park on the mark."};
   app.set_version_flag("--version", std::string("curbside ") + CURBSIDE_VERSION);
-  bool headless = false, windowed = false, fullscreen = false;
+  bool headless = false, windowed = false, fullscreen = false, autopilot = false;
   int frames = -1, maxFps = 0, level = 0;
   float renderScale = 1.0f;
   std::string dataDir, size, scriptFile, traceFile, screenshot;
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 1000));
   app.add_option("--level", level, "Start at this level (1 to 200), skipping the menus")
       ->check(CLI::Range(1, GameManager::kLevelCount));
+  app.add_flag("--autopilot", autopilot,
+               "Let the autopilot drive and park in every level played, like a player would");
   app.add_option("--data-dir", dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
   app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
-              << "[--size WxH] [--render-scale F] [--max-fps N] [--level N] [--data-dir DIR] "
+              << "[--size WxH] [--render-scale F] [--max-fps N] [--level N] [--autopilot] "
+                 "[--data-dir DIR] "
                  "[--frames N] "
                  "[--script FILE] [--trace FILE] [--screenshot FILE]\n";
     return 2;
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
     Log::error("the first scene could not be loaded from " + options.contentDir.string());
     return 1;
   }
+  if (autopilot) engine.findSystem<Autopilot>()->engage(true);
   ScriptDriver driver = scriptDriverFor(engine);
   int status = 0;
   // Runs the script's next step; false ends the run (its status says why).
