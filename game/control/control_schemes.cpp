@@ -13,12 +13,18 @@ void UIHandler::start() {
 }
 
 void UIHandler::update() {
-  if (Input::getKeyDown(Key::o)) VehicleKit::setSteeringWheelMode(false);
-  if (Input::getKeyDown(Key::p)) VehicleKit::setSteeringWheelMode(true);
+  if (Input::getKeyDown(Key::o)) chooseSteering(false);
+  if (Input::getKeyDown(Key::p)) chooseSteering(true);
+}
+
+// A choice made on the road is the player's choice too: it is kept for the next launch.
+void UIHandler::chooseSteering(bool wheel) {
+  VehicleKit::setSteeringWheelMode(wheel);
+  storeSteeringWheelMode(wheel);
 }
 
 void UIHandler::SwitchControls() {
-  VehicleKit::setSteeringWheelMode(a != 0);
+  chooseSteering(a != 0);
   a = a == 0 ? 1 : 0;
 }
 

@@ -33,6 +33,10 @@ class UIHandler : public Behaviour {
   void camSwitching();
 
   static void reflect(TypeInfo<UIHandler>& t);
+
+ private:
+  // Switches the mode and keeps it for the next launch.
+  void chooseSteering(bool wheel);
 };
 
 // The steering choice of a settings panel. stering() and button() pick the mode for good: it is

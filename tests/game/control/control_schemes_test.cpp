@@ -29,6 +29,8 @@ TEST(SteeringMode, ToggleStartsWithButtonsWhateverTheModeBefore) {
     }
     EXPECT_EQ(modes, (std::vector<bool>{false, true, false})) << "mode before " << before;
     EXPECT_EQ(f.handler->a, 1);
+    // The last choice is kept for the next launch.
+    EXPECT_EQ(PrefStore::getInt("InputType", -1), 0);
   }
 }
 
