@@ -43,6 +43,8 @@ constexpr int kMaxRetries = 2;
 constexpr float kCuspTolerance = 0.3f, kGoalTolerance = 0.12f;
 // Waiting this long for the vehicle to stand at the course's start, it drives from where it is.
 constexpr float kStartWait = 1;
+constexpr float kAtStart = 2;
+constexpr float kResumeSlack = 1;
 
 Vector2 flat(Vector3 v) {
   return {v.x, v.z};
@@ -210,6 +212,31 @@ bool Autopilot::retryApproach(Vector2 origin, Vector2 forward) {
   return true;
 }
 
+void Autopilot::resumeNearest(Vector2 rear) {
+  // Where legs overlap (a reverse leg doubling back), the later one is where the car is going.
+  struct Place {
+    std::size_t run, segment;
+    float distance;
+  };
+  std::vector<Place> places;
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    for (std::size_t i = 0; i + 1 < run.points.size(); ++i) {
+      const Vector2 a = run.points[i], leg = run.points[i + 1] - a;
+      const float s =
+          clamp(Vector2::dot(rear - a, leg) / std::max(leg.sqrMagnitude(), 1e-6f), 0.0f, 1.0f);
+      places.push_back({r, i, Vector2::distance(rear, a + leg * s)});
+    }
+  }
+  float nearest = 1e30f;
+  for (const Place& p : places) nearest = std::min(nearest, p.distance);
+  for (const Place& p : places) {
+    if (p.distance > nearest + kResumeSlack) continue;
+    run_ = p.run;
+    segment_ = p.segment;
+  }
+}
+
 float Autopilot::plannedSpeed(const Run& run, float refAlong, float remaining, Vector2 origin,
                               float topSpeed) const {
   float speed = run.reverse ? kReverseSpeed : std::min(topSpeed * 0.85f, kCruiseCap);
@@ -243,11 +270,13 @@ void Autopilot::drive(VehicleController& vehicle) {
   feeding_ = true;
 
   if (!started_) {
-    started_ = Vector2::distance(origin, course_->start.at) < 2 || waited_ > kStartWait;
+    const bool atStart = Vector2::distance(origin, course_->start.at) < kAtStart;
+    started_ = atStart || waited_ > kStartWait;
     if (!started_) {
       DrivingInputs::setAutomation(in);
       return;
     }
+    if (!atStart) resumeNearest(rear);
   }
   if (run_ >= runs_.size()) {  // there: hold still until the goal completes the level
     in.handbrake = 1;

@@ -47,6 +47,8 @@ class Autopilot : public EngineSystem {
   void appendLegs(const std::vector<Vector2>& points, const std::vector<bool>& reverse);
   // After a stop at the goal too far off its axis or heading: the runs of another approach.
   bool retryApproach(Vector2 origin, Vector2 forward);
+  // Engaged away from the start: carry on from the leg nearest to the vehicle.
+  void resumeNearest(Vector2 rear);
   void drive(VehicleController& vehicle);
   void stop();
   float plannedSpeed(const Run& run, float refAlong, float remaining, Vector2 origin,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -184,6 +185,29 @@ TEST(Autopilot, DrivesEachKindOfCourseToItsGoal) {
     course.engine().runFrames(2);
     EXPECT_FALSE(DrivingInputs::automation());
   }
+}
+
+// Engaged again on the reverse leg, it backs on into the bay rather than starting over.
+TEST(Autopilot, TakesOverAgainWhereTheVehicleIs) {
+  Course course(oneLevel(R"({"start": {"at": [0, 0]},
+      "goal": {"kind": "park", "at": [6, 3], "heading": 0},
+      "route": [[0, 18], {"at": [6, 10], "reverse": true}]})"),
+                "suv");
+  VehicleController& car = *course.car().gameObject().getComponent<VehicleController>();
+  course.autopilot().engage(true);
+  ASSERT_TRUE(course.engine().runUntil([&] { return course.car().position().x > 3; }, 60 * 20));
+  course.autopilot().engage(false);
+  course.engine().runFrames(60);
+  course.autopilot().engage(true);
+  float fastestForward = 0;
+  ASSERT_TRUE(course.engine().runUntil(
+      [&] {
+        fastestForward = std::max(fastestForward, car.speed());
+        return course.autopilot().outcome() != Autopilot::Outcome::driving;
+      },
+      60 * 30));
+  EXPECT_EQ(course.autopilot().outcome(), Autopilot::Outcome::completed);
+  EXPECT_LT(fastestForward, 0.5f);
 }
 
 // Disengaging, or the level ending any way, lets go of the pedals at once.
