@@ -156,8 +156,7 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);
   b->useSpheres(state.range(0) == 1);
-  // Long enough for the props, standing still, to be merged into static groups.
-  for (int i = 0; i <= gl::StaticBatches::kStillFrames; ++i) {
+  for (int i = 0; i < 4; ++i) {  // settles the uploads and shader variants
     b->renderer->render(b->engine, kWidth, kHeight);
     b->finish();
   }

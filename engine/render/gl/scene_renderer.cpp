@@ -105,7 +105,6 @@ void SceneRenderer::render(Engine& engine, int width, int height) {
 
 void SceneRenderer::collect(Engine& engine) {
   items_.clear();
-  statics_.begin();
   mainLight_ = nullptr;
   environment_ = {};
   bool settingsFound = false, casterFound = false;
@@ -139,9 +138,7 @@ void SceneRenderer::collect(Engine& engine) {
     return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.casts) <
            std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.casts);
   });
-  statics_.finish();
-  stats_.merged = statics_.merged();
-  stats_.renderers = static_cast<int>(items_.size()) + stats_.merged;
+  stats_.renderers = static_cast<int>(items_.size());
 }
 
 void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
@@ -163,9 +160,6 @@ void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
   item.transparent = isTransparent(*material);
   item.casts = renderer.castShadows;
   item.receives = renderer.receiveShadows;
-  if (!item.transparent && statics_.offer({renderer.id(), mesh, material, item.model, item.center,
-                                           item.mirrored, item.casts, item.receives}))
-    return;
   items_.push_back(item);
 }
 
@@ -251,7 +245,6 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
   upload();
   shadowProgram_.use();
   glUniformMatrix4fv(shadowMatrixUniform_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
-  drawGroups(lightFrustum, true);
   for (const Batch& batch : batches_) {
     bindInstances(batch);
     glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -318,9 +311,7 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTexture_.get() : 0);
   glActiveTexture(GL_TEXTURE0);
 
-  // Moving things first: they are few and mostly near the camera, in front of the still ones.
   drawBatches(view, false);
-  drawGroups(frustum, false);
   if (camera.clearFlags == CameraClear::sky) drawSky(view);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -359,33 +350,6 @@ void SceneRenderer::bindMaterial(const Material& m) {
   glUniform1i(u_.textured, texture ? 1 : 0);
   glBindTexture(GL_TEXTURE_2D, cache_.texture(texture));
   ++stats_.materialChanges;
-}
-
-void SceneRenderer::drawGroups(const Frustum& frustum, bool shadowPass) {
-  // The vertices are in world space already: the instance attributes read as an identity pose.
-  const GLuint model[] = {kModel0, kModel0 + 1, kModel0 + 2, kModel0 + 3};
-  for (GLuint i = 0; i < 4; ++i) glVertexAttrib4f(model[i], i == 0, i == 1, i == 2, i == 3);
-  glVertexAttrib4f(kNormal0 + 1, 0, 1, 0, 0);
-  glVertexAttrib4f(kNormal0 + 2, 0, 0, 1, 0);
-  glFrontFace(GL_CW);
-  const Material* bound = nullptr;
-  statics_.forEachGroup([&](const StaticBatches::Group& g) {
-    if (g.indexCount == 0 || (shadowPass && !g.casts)) return;
-    if (!frustum.intersectsSphere(g.center, g.radius)) return;
-    if (!shadowPass && g.material != bound) {
-      bound = g.material;
-      bindMaterial(*g.material);
-    }
-    glVertexAttrib4f(kNormal0, 1, 0, 0, g.receives ? 1.0f : 0.0f);
-    glBindVertexArray(g.vao.get());
-    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-    if (shadowPass) {
-      ++stats_.shadowDrawCalls;
-    } else {
-      ++stats_.drawCalls;
-      stats_.instances += g.members;
-    }
-  });
 }
 
 void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {

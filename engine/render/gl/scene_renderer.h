@@ -13,7 +13,6 @@
 #include "engine/render/gl/gl_math.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gpu_cache.h"
-#include "engine/render/gl/static_batches.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 
@@ -28,7 +27,6 @@ namespace gl {
 struct SceneStats {
   int cameras = 0;
   int renderers = 0;  // active mesh renderers with something to draw
-  int merged = 0;     // of them, drawn from merged groups of renderers that stand still
   int drawCalls = 0;  // camera passes, instanced draws
   int instances = 0;  // camera passes, instances drawn after culling
   int shadowDrawCalls = 0;
@@ -80,8 +78,6 @@ class SceneRenderer {
   void drawCamera(const Camera& camera, int width, int height);
   void drawSky(const CameraView& view);
   void drawBatches(const CameraView& view, bool transparent);
-  // The merged groups the frustum keeps; the shadow pass draws the casters only.
-  void drawGroups(const Frustum& frustum, bool shadowPass);
   void bindMaterial(const Material& material);
 
   GpuCache& cache_;
@@ -95,8 +91,7 @@ class SceneRenderer {
   int shadowTextureSize_ = 0;
 
   // This frame's scene, found in one walk over the active objects.
-  std::vector<Item> items_;  // drawn as instances: moving, new or transparent
-  StaticBatches statics_;
+  std::vector<Item> items_;
   const Light* mainLight_ = nullptr;
   bool shadowsOn_ = false;
   glm::mat4 lightViewProjection_{1.0f};

@@ -33,20 +33,8 @@ TEST_F(RenderTest, RedBoxIsRedAndLitFacesAreBrighterThanShadedOnes) {
       << shaded << " vs " << open;
 }
 
-// Pixels whose colour differs by more than a rounding step, as a share of the picture.
-float changedShare(const RgbaImage& a, const RgbaImage& b) {
-  int changed = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); i += 4)
-    for (std::size_t c = 0; c < 3; ++c)
-      if (std::abs(a.pixels[i + c] - b.pixels[i + c]) > 8) {
-        ++changed;
-        break;
-      }
-  return static_cast<float>(changed) / static_cast<float>(a.width * a.height);
-}
-
-TEST_F(RenderTest, EachMaterialIsOneDrawInstancedAndThenMergedAndUploadsHappenOncePerRevision) {
-  world->camera({10, 20, -25}, {10, 0, 5});
+TEST_F(RenderTest, EachMaterialAndMeshPairIsOneDrawAndUploadsHappenOncePerRevision) {
+  world->camera({0, 20, -30}, {0, 0, 0});
   world->sun(kSunTravel);
   auto texture = Texture::checker(8, 2, Color::white(), Color::black());
   texture->name = "Checker";
@@ -55,62 +43,28 @@ TEST_F(RenderTest, EachMaterialIsOneDrawInstancedAndThenMergedAndUploadsHappenOn
   for (int i = 0; i < 4; ++i)
     materials[i] = world->material("M" + std::to_string(i), Color::white());
   materials[0]->mainTexture = Ref<Texture>(texture.get());
-  for (int i = 0; i < 200; ++i) {
-    MeshRenderer& r =
-        world->box("B" + std::to_string(i),
-                   {static_cast<float>(i % 20) + 1, 0, static_cast<float>(i / 20) + 1},
-                   Vector3::one() * 0.5f, *materials[i % 4]);
-    if (i % 3 == 0) r.transform().localScale.x = -0.5f;  // mirrored ones keep their faces out
-  }
-  RgbaImage instanced = world->draw();
+  for (int i = 0; i < 200; ++i)
+    world->box("B" + std::to_string(i),
+               {static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20)},
+               Vector3::one() * 0.5f, *materials[i % 4]);
+  world->draw();
   RenderStats first = world->renderer->stats();
   EXPECT_EQ(first.scene.renderers, 200);
-  EXPECT_EQ(first.scene.merged, 0) << "new renderers are drawn as instances";
-  EXPECT_EQ(first.scene.drawCalls, 8) << "a draw per material, mesh and winding";
+  EXPECT_EQ(first.scene.drawCalls, 4);
   EXPECT_EQ(first.scene.instances, 200);
+  EXPECT_EQ(first.scene.shadowDrawCalls, 1) << "the shadow pass needs only the mesh";
 
-  // Standing still, they are merged per material (all in one region here): the same picture.
-  RgbaImage merged;
-  for (int i = 0; i < gl::StaticBatches::kStillFrames; ++i) merged = world->draw();
-  RenderStats still = world->renderer->stats();
-  EXPECT_EQ(still.scene.merged, 200);
-  EXPECT_EQ(still.scene.drawCalls, 4);
-  EXPECT_EQ(still.scene.instances, 200);
-  EXPECT_EQ(still.scene.shadowDrawCalls, 4);
-  EXPECT_LT(changedShare(instanced, merged), 0.002f);
-
+  world->draw();
   texture->setPixel(0, 0, Color::red());
   world->draw();
   RenderStats later = world->renderer->stats();
   EXPECT_EQ(later.meshUploads, first.meshUploads);
   EXPECT_EQ(later.textureUploads, first.textureUploads + 1);
 
-  // A renderer that gets its own material copy, or moves, draws apart from the rest.
+  // A renderer that gets its own material copy draws apart from the rest.
   world->engine.world().find("B0")->getComponent<MeshRenderer>()->material().color = Color::red();
-  world->engine.world().find("B1")->transform().localPosition.y = 2;
   world->draw();
-  EXPECT_EQ(world->renderer->stats().scene.merged, 198);
-  EXPECT_EQ(world->renderer->stats().scene.drawCalls, 6);
-}
-
-TEST_F(RenderTest, AMergedRendererThatIsHiddenOrDestroyedLeavesThePicture) {
-  Camera& camera = world->standardScene();
-  GameObject& red = *world->engine.world().find("Red");
-  auto redAtBox = [&] {
-    Color c = RenderWorld::at(world->draw(), camera, {0, 0.5f, -0.5f});
-    return c.r > c.g + 0.4f;
-  };
-  for (int i = 0; i <= gl::StaticBatches::kStillFrames; ++i) world->draw();
-  ASSERT_EQ(world->renderer->stats().scene.merged, 2);
-  EXPECT_TRUE(redAtBox());
-  red.setActive(false);
-  EXPECT_FALSE(redAtBox());
-  red.setActive(true);
-  for (int i = 0; i <= gl::StaticBatches::kStillFrames; ++i) world->draw();
-  EXPECT_EQ(world->renderer->stats().scene.merged, 2);
-  EXPECT_TRUE(redAtBox());
-  world->engine.world().destroy(red);
-  EXPECT_FALSE(redAtBox());
+  EXPECT_EQ(world->renderer->stats().scene.drawCalls, 5);
 }
 
 TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
