@@ -72,9 +72,11 @@ SceneRenderer::SceneRenderer(GpuCache& cache, Program scene, Program shadow, Pro
 
 void SceneRenderer::render(Engine& engine, int width, int height) {
   stats_ = {};
-  collect(engine);
   std::vector<Camera*> cameras = Camera::allCameras();
   stats_.cameras = static_cast<int>(cameras.size());
+  const Camera* viewer = Camera::main();
+  if (!viewer && !cameras.empty()) viewer = cameras.front();
+  collect(engine, viewer);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -83,8 +85,6 @@ void SceneRenderer::render(Engine& engine, int width, int height) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  const Camera* viewer = Camera::main();
-  if (!viewer && !cameras.empty()) viewer = cameras.front();
   shadowsOn_ = false;
   if (mainLight_ && mainLight_->shadows != LightShadows::none && viewer)
     renderShadowMap(viewer, width, height);
@@ -103,7 +103,7 @@ void SceneRenderer::render(Engine& engine, int width, int height) {
   glFrontFace(GL_CW);
 }
 
-void SceneRenderer::collect(Engine& engine) {
+void SceneRenderer::collect(Engine& engine, const Camera* viewer) {
   items_.clear();
   mainLight_ = nullptr;
   environment_ = {};
@@ -134,9 +134,17 @@ void SceneRenderer::collect(Engine& engine) {
         return true;
       },
       false);
+  // Within a batch nearest first, so what stands behind fails the depth test before it is
+  // shaded; a software rasteriser then skips whole blocks of pixels.
+  glm::vec3 eye(0.0f);
+  if (viewer) {
+    Vector3 p = viewer->transform().position();
+    eye = {p.x, p.y, p.z};
+  }
+  for (Item& item : items_) item.distance = glm::length(item.center - eye) - item.radius;
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.casts) <
-           std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.casts);
+    return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.casts, a.distance) <
+           std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.casts, b.distance);
   });
   stats_.renderers = static_cast<int>(items_.size());
 }
@@ -175,6 +183,7 @@ void SceneRenderer::prepare(const Frustum& frustum, bool shadowPass) {
     if (!(sameMaterial && last->mesh == item.mesh && last->mirrored == item.mirrored))
       batches_.push_back({item.material, item.mesh, index, 0, item.transparent, item.mirrored});
     ++batches_.back().count;
+    batches_.back().radius = std::max(batches_.back().radius, item.radius);
     const float* m = glm::value_ptr(item.model);
     instances_.insert(instances_.end(), m, m + 16);
     glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
@@ -287,6 +296,10 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
   const Frustum frustum = Frustum::of(view.viewProjection);
   prepare(frustum, false);
   upload();
+  // Large things last: the ground is drawn after what stands on it.
+  std::sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
+    return std::tie(a.radius, a.first) < std::tie(b.radius, b.first);
+  });
   sceneProgram_.use();
   glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
   glUniformMatrix4fv(u_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));

@@ -52,6 +52,7 @@ class SceneRenderer {
     glm::mat4 model{1.0f};
     glm::vec3 center{0.0f};
     float radius = 0;
+    float distance = 0;  // from the main camera to the bounding sphere
     bool transparent = false, mirrored = false, casts = true, receives = true;
   };
   struct Batch {
@@ -60,6 +61,7 @@ class SceneRenderer {
     std::size_t first = 0;  // instance index in the uploaded data
     GLsizei count = 0;
     bool transparent = false, mirrored = false;
+    float radius = 0;  // of the largest instance
   };
   struct Uniforms {
     GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit,
@@ -68,7 +70,7 @@ class SceneRenderer {
   };
 
   SceneRenderer(GpuCache& cache, Program scene, Program shadow, Program sky);
-  void collect(Engine& engine);
+  void collect(Engine& engine, const Camera* viewer);
   void addRenderer(const MeshRenderer& renderer);
   // Fills instances_ and batches_ with the items the frustum keeps; shadowPass keeps casters.
   void prepare(const Frustum& frustum, bool shadowPass);
