@@ -321,8 +321,7 @@ void Autopilot::drive(VehicleController& vehicle) {
 
   // Pure pursuit: the arc from the rear axle through a point ahead on the run.
   const Vector2 moving = forward * side;
-  const float halving = tuning.lockHalvingSpeed();
-  const float lock = tuning.steerLock() * halving / (halving + std::fabs(v));
+  const float lock = tuning.steerLockAt(v);
   // Into a turn, or far off the leg's heading, no shorter than the tightest circle the
   // vehicle can drive now, so turns start in time; on a straight, short enough to settle on it.
   const float circle = wheelbase / std::tan(std::max(lock, 5.0f) * kDegToRad);

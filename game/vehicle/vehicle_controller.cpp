@@ -148,6 +148,9 @@ void VehicleController::drive(float seconds, float v) {
   float brakeDecel = 0;  // metres per second squared asked of the brakes
   holding_ = false;
   if (in.brake > 0) {
+    // Pressed again while still rolling back: the player means to carry on reversing, so the
+    // car neither stops dead nor waits out the pause.
+    if (!reversing_ && v < -stop) reversing_ = true;
     if (!reversing_ && v > stop) {
       brakeDecel = d.brakeDeceleration * in.brake;
       stoppedOnBrake_ = 0;
@@ -199,8 +202,7 @@ void VehicleController::drive(float seconds, float v) {
   }
 
   // The lock narrows as speed builds; the wheels turn towards it at a limited rate.
-  const float halving = d.lockHalvingSpeed();
-  const float lock = d.steerLock() * halving / (halving + std::fabs(v));
+  const float lock = d.steerLockAt(v);
   steerDegrees_ = moveTowards(steerDegrees_, in.steer * lock, d.steerRate() * seconds);
   for (int i = 0; i < 2; ++i) vehicle_->setSteeringValue(steerDegrees_ * kDegToRad, i);
 }

@@ -36,6 +36,11 @@ float VehicleData::lockHalvingSpeed() const {
   return lerp(VehicleTuning::kMinLockHalving, VehicleTuning::kMaxLockHalving, handling);
 }
 
+float VehicleData::steerLockAt(float speed) const {
+  const float halving = lockHalvingSpeed();
+  return steerLock() * halving / (halving + std::fabs(speed));
+}
+
 float VehicleData::mountHeight() const {
   // Each wheel carries a quarter of the weight; Bullet's stiffness is per kilogram of chassis.
   const float sag = -PhysicsWorld::kGravity / (4 * suspension.stiffness);

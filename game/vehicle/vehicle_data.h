@@ -58,6 +58,8 @@ class VehicleData : public Asset {
   float steerRate() const;     // degrees per second the front wheels turn
   // The speed at which the lock has fallen to half.
   float lockHalvingSpeed() const;
+  // Degrees of front-wheel lock at a speed in metres per second: it narrows as speed builds.
+  float steerLockAt(float speed) const;
   // Height of the wheel mounts above the origin that leaves the origin on the ground at rest.
   float mountHeight() const;
 

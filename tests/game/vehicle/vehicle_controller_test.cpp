@@ -106,6 +106,18 @@ TEST_F(Driving, BrakeStopsThenReversesAfterAPauseCappedNearThreeMetresPerSecond)
   }
   EXPECT_NEAR(car.speed(), -VehicleTuning::kReverseTopSpeed, 0.2f);
   EXPECT_GT(slowest, -VehicleTuning::kReverseTopSpeed - 0.2f);
+  // Let go for a moment and press again while still rolling back: it carries on reversing,
+  // with no dead stop and no second pause.
+  release(Key::s);
+  frames(10);
+  press(Key::s);
+  float slowestBack = -10;
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    slowestBack = std::max(slowestBack, car.speed());
+  }
+  EXPECT_TRUE(car.isReversing());
+  EXPECT_LT(slowestBack, -1.5f) << "it stopped on the second press";
   // Let go of the brake while reversing: it rolls to a stop and holds.
   release(Key::s);
   ASSERT_TRUE(within(5, [&] { return std::fabs(car.speed()) < 0.01f; }));
