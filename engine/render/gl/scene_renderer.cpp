@@ -26,41 +26,53 @@ bool isTransparent(const Material& m) {
 }  // namespace
 
 std::unique_ptr<SceneRenderer> SceneRenderer::create(GpuCache& cache, std::string& error) {
-  auto scene = Program::build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
-  if (!scene) return nullptr;
+  std::vector<Program> scene;
+  for (int variant = 0; variant < kSceneVariants; ++variant) {
+    std::string defines = "#version 330 core\n";
+    if (variant & kTexturedVariant) defines += "#define TEXTURED\n";
+    if (variant & kFogVariant) defines += "#define FOG\n";
+    auto program = Program::build("scene", (defines + shaders::kSceneVertex).c_str(),
+                                  (defines + shaders::kSceneFragment).c_str(), error);
+    if (!program) return nullptr;
+    scene.push_back(std::move(*program));
+  }
   auto shadow = Program::build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
   if (!shadow) return nullptr;
   auto sky = Program::build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
   if (!sky) return nullptr;
   return std::unique_ptr<SceneRenderer>(
-      new SceneRenderer(cache, std::move(*scene), std::move(*shadow), std::move(*sky)));
+      new SceneRenderer(cache, std::move(scene), std::move(*shadow), std::move(*sky)));
 }
 
-SceneRenderer::SceneRenderer(GpuCache& cache, Program scene, Program shadow, Program sky)
-    : cache_(cache),
-      sceneProgram_(std::move(scene)),
-      shadowProgram_(std::move(shadow)),
-      skyProgram_(std::move(sky)) {
-  const Program& p = sceneProgram_;
-  u_ = {p.uniform("uViewProjection"),
-        p.uniform("uLightViewProjection"),
-        p.uniform("uUvTransform"),
-        p.uniform("uTexture"),
-        p.uniform("uShadowMap"),
-        p.uniform("uColor"),
-        p.uniform("uLit"),
-        p.uniform("uTextured"),
-        p.uniform("uShadows"),
-        p.uniform("uLightDirection"),
-        p.uniform("uLightColor"),
-        p.uniform("uAmbient"),
-        p.uniform("uCameraPosition"),
-        p.uniform("uCameraForward"),
-        p.uniform("uFog"),
-        p.uniform("uShadowTexel")};
+SceneRenderer::Uniforms SceneRenderer::uniformsOf(const Program& p) {
+  Uniforms u = {p.uniform("uViewProjection"),
+                p.uniform("uLightViewProjection"),
+                p.uniform("uUvTransform"),
+                p.uniform("uTexture"),
+                p.uniform("uShadowMap"),
+                p.uniform("uColor"),
+                p.uniform("uLit"),
+                p.uniform("uShadows"),
+                p.uniform("uLightDirection"),
+                p.uniform("uLightColor"),
+                p.uniform("uAmbient"),
+                p.uniform("uCameraPosition"),
+                p.uniform("uCameraForward"),
+                p.uniform("uFog"),
+                p.uniform("uShadowTexel")};
   p.use();
-  glUniform1i(u_.texture, 0);
-  glUniform1i(u_.shadowMap, 1);
+  glUniform1i(u.texture, 0);
+  glUniform1i(u.shadowMap, 1);
+  return u;
+}
+
+SceneRenderer::SceneRenderer(GpuCache& cache, std::vector<Program> scene, Program shadow,
+                             Program sky)
+    : cache_(cache), shadowProgram_(std::move(shadow)), skyProgram_(std::move(sky)) {
+  for (Program& p : scene) {
+    Uniforms u = uniformsOf(p);
+    variants_.push_back({std::move(p), u});
+  }
   shadowMatrixUniform_ = shadowProgram_.uniform("uLightViewProjection");
   skyInverse_ = skyProgram_.uniform("uInverseViewProjection");
   skyColor_ = skyProgram_.uniform("uSky");
@@ -300,26 +312,33 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
   std::sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
     return std::tie(a.radius, a.first) < std::tie(b.radius, b.first);
   });
-  sceneProgram_.use();
-  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-  glUniformMatrix4fv(u_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
-  glUniform1i(u_.shadows, shadowsOn_ ? 1 : 0);
-  glUniform1f(u_.shadowTexel, 1.0f / static_cast<float>(std::max(shadowTextureSize_, 1)));
+  const bool fogOn = environment_.fog && environment_.fogDensity > 0;
+  passVariant_ = fogOn ? kFogVariant : 0;
   Vector3 direction = Vector3::down(), light = Vector3::zero();
   if (mainLight_) {
     direction = mainLight_->transform().forward().normalized();
     float k = mainLight_->intensity;
     light = {mainLight_->color.r * k, mainLight_->color.g * k, mainLight_->color.b * k};
   }
-  glUniform3f(u_.lightDirection, direction.x, direction.y, direction.z);
-  glUniform3f(u_.lightColor, light.x, light.y, light.z);
-  const Color& a = environment_.ambientColor;
-  glUniform3f(u_.ambient, a.r, a.g, a.b);
-  glUniform3f(u_.cameraPosition, view.position.x, view.position.y, view.position.z);
-  // The view's third row is the camera's forward axis in world space.
-  glUniform3f(u_.cameraForward, view.view[0][2], view.view[1][2], view.view[2][2]);
-  const Color& fog = environment_.fogColor;
-  glUniform4f(u_.fog, fog.r, fog.g, fog.b, environment_.fog ? environment_.fogDensity : 0.0f);
+  // Both programs this pass may use, textured or not, get the pass's values once.
+  for (int textured : {0, kTexturedVariant}) {
+    const SceneVariant& v = variants_[passVariant_ | textured];
+    const Uniforms& u = v.u;
+    v.program.use();
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+    glUniform1i(u.shadows, shadowsOn_ ? 1 : 0);
+    glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(std::max(shadowTextureSize_, 1)));
+    glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
+    glUniform3f(u.lightColor, light.x, light.y, light.z);
+    const Color& a = environment_.ambientColor;
+    glUniform3f(u.ambient, a.r, a.g, a.b);
+    glUniform3f(u.cameraPosition, view.position.x, view.position.y, view.position.z);
+    // The view's third row is the camera's forward axis in world space.
+    glUniform3f(u.cameraForward, view.view[0][2], view.view[1][2], view.view[2][2]);
+    const Color& fog = environment_.fogColor;
+    glUniform4f(u.fog, fog.r, fog.g, fog.b, environment_.fogDensity);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTexture_.get() : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -351,22 +370,29 @@ void SceneRenderer::drawSky(const CameraView& view) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  sceneProgram_.use();
 }
 
 void SceneRenderer::bindMaterial(const Material& m) {
-  glUniform4f(u_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-  glUniform1i(u_.lit, m.shader == ShaderKind::lit ? 1 : 0);
-  glUniform4f(u_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
-              m.mainTextureOffset.y);
   const Texture* texture = m.mainTexture.get();
-  glUniform1i(u_.textured, texture ? 1 : 0);
-  glBindTexture(GL_TEXTURE_2D, cache_.texture(texture));
+  const SceneVariant& v = variants_[passVariant_ | (texture ? kTexturedVariant : 0)];
+  if (&v != usedVariant_) {
+    v.program.use();
+    usedVariant_ = &v;
+  }
+  const Uniforms& u = v.u;
+  glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform1i(u.lit, m.shader == ShaderKind::lit ? 1 : 0);
+  if (texture) {
+    glUniform4f(u.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                m.mainTextureOffset.y);
+    glBindTexture(GL_TEXTURE_2D, cache_.texture(texture));
+  }
   ++stats_.materialChanges;
 }
 
 void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
   const Material* bound = nullptr;
+  usedVariant_ = nullptr;  // the sky's program may be in use
   for (const Batch& batch : batches_) {
     if (batch.transparent != transparent) continue;
     if (batch.material != bound) {

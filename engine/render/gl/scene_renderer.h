@@ -64,12 +64,19 @@ class SceneRenderer {
     float radius = 0;  // of the largest instance
   };
   struct Uniforms {
-    GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit,
-        textured, shadows, lightDirection, lightColor, ambient, cameraPosition, cameraForward, fog,
-        shadowTexel;
+    GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit, shadows,
+        lightDirection, lightColor, ambient, cameraPosition, cameraForward, fog, shadowTexel;
+  };
+  // The scene program without what a material or the scene does not use: a value handed from
+  // vertices to pixels costs on every pixel of a software rasteriser.
+  static constexpr int kTexturedVariant = 1, kFogVariant = 2, kSceneVariants = 4;
+  struct SceneVariant {
+    Program program;
+    Uniforms u;
   };
 
-  SceneRenderer(GpuCache& cache, Program scene, Program shadow, Program sky);
+  SceneRenderer(GpuCache& cache, std::vector<Program> scene, Program shadow, Program sky);
+  static Uniforms uniformsOf(const Program& program);
   void collect(Engine& engine, const Camera* viewer);
   void addRenderer(const MeshRenderer& renderer);
   // Fills instances_ and batches_ with the items the frustum keeps; shadowPass keeps casters.
@@ -83,8 +90,10 @@ class SceneRenderer {
   void bindMaterial(const Material& material);
 
   GpuCache& cache_;
-  Program sceneProgram_, shadowProgram_, skyProgram_;
-  Uniforms u_{};
+  std::vector<SceneVariant> variants_;
+  int passVariant_ = 0;  // the fog bit of this camera pass
+  const SceneVariant* usedVariant_ = nullptr;
+  Program shadowProgram_, skyProgram_;
   GLint shadowMatrixUniform_ = -1, skyInverse_ = -1, skyColor_ = -1, skyHorizon_ = -1;
   Buffer instanceBuffer_;
   VertexArray emptyVao_;

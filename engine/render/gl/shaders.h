@@ -4,8 +4,10 @@
 namespace curbside::gl::shaders {
 
 // Lighting is worked out per vertex and only the shadow test per pixel: on a software
-// rasteriser every value handed to the pixels costs, so they get seven floats.
-inline constexpr const char* kSceneVertex = R"(#version 330 core
+// rasteriser every value handed to the pixels costs, so they get at most seven floats. The
+// scene program is built in variants: TEXTURED for materials with a texture, FOG while the
+// scene has fog; the #version line comes first, from the renderer.
+inline constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -18,43 +20,54 @@ layout(location = 8) in vec4 aNormal1;
 layout(location = 9) in vec4 aNormal2;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
-uniform vec4 uUvTransform;
 uniform vec3 uLightDirection;
-uniform vec3 uCameraPosition;
-uniform vec3 uCameraForward;
-out vec2 vUv;
 out vec3 vShadow;
 out float vDiffuse;
+#ifdef TEXTURED
+uniform vec4 uUvTransform;
+out vec2 vUv;
+#endif
+#ifdef FOG
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 out float vDepth;
+#endif
 void main() {
   vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
   vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
   vDiffuse = max(dot(n, -uLightDirection), 0.0);
-  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
   // The light's projection is orthographic: no divide. Non-receivers sit in front of the map.
   vec4 light = uLightViewProjection * world;
   vShadow = aNormal0.w > 0.5 ? light.xyz * 0.5 + 0.5 : vec3(0.5, 0.5, -1.0);
+#ifdef TEXTURED
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#endif
+#ifdef FOG
   // Fog goes by depth along the view, which stays exact across large triangles.
   vDepth = dot(world.xyz - uCameraPosition, uCameraForward);
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-inline constexpr const char* kSceneFragment = R"(#version 330 core
-in vec2 vUv;
+inline constexpr const char* kSceneFragment = R"(
 in vec3 vShadow;
 in float vDiffuse;
-in float vDepth;
-uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform int uLit;
-uniform int uTextured;
 uniform int uShadows;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec4 uFog;
 uniform float uShadowTexel;
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#ifdef FOG
+in float vDepth;
+uniform vec4 uFog;
+#endif
 out vec4 fragColor;
 
 float lightReaching() {
@@ -67,17 +80,20 @@ float lightReaching() {
 }
 
 void main() {
-  // Untextured materials skip the fetch: on a software rasteriser it is most of the cost.
-  vec4 albedo = uTextured == 1 ? texture(uTexture, vUv) * uColor : uColor;
+#ifdef TEXTURED
+  vec4 albedo = texture(uTexture, vUv) * uColor;
+#else
+  vec4 albedo = uColor;
+#endif
   vec3 color = albedo.rgb;
   if (uLit == 1) {
     float light = vDiffuse > 0.0 ? vDiffuse * lightReaching() : 0.0;
     color = albedo.rgb * (uAmbient + uLightColor * light);
   }
-  if (uFog.w > 0.0) {
-    float d = uFog.w * max(vDepth, 0.0);
-    color = mix(uFog.rgb, color, clamp(exp(-d * d), 0.0, 1.0));
-  }
+#ifdef FOG
+  float d = uFog.w * max(vDepth, 0.0);
+  color = mix(uFog.rgb, color, clamp(exp(-d * d), 0.0, 1.0));
+#endif
   fragColor = vec4(color, albedo.a);
 }
 )";

@@ -67,6 +67,19 @@ TEST_F(RenderTest, EachMaterialAndMeshPairIsOneDrawAndUploadsHappenOncePerRevisi
   EXPECT_EQ(world->renderer->stats().scene.drawCalls, 5);
 }
 
+TEST_F(RenderTest, ATexturedMaterialShowsItsTexture) {
+  Camera& camera = world->standardScene();
+  auto texture = Texture::solid(Color::green());
+  texture->name = "Green";
+  world->engine.assets().add(texture);
+  Material& m = *world->material("Crate", Color::white());
+  m.mainTexture = Ref<Texture>(texture.get());
+  world->box("Crate", {-2, 0.5f, 0}, Vector3::one(), m);
+  Color c = RenderWorld::at(world->draw(), camera, {-2, 0.5f, -0.5f});
+  EXPECT_GT(c.g, c.r + 0.3f) << c;
+  EXPECT_GT(c.g, c.b + 0.3f) << c;
+}
+
 TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   world->standardScene().viewport = Rect(0, 0, 0.5f, 1);
   Camera& overlay = world->camera({0, 3, -5}, {0, 0, 0});
