@@ -1,7 +1,9 @@
 // Window, context, vsync, event routing and frame pacing.
 #include "engine/platform/sdl/sdl_front_end.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -81,7 +83,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
     SdlInput* pads = f->input_;
     app->vibrationHandler = [pads] { pads->rumble(0.75f, 250); };
   }
-  f->lastPresent_ = SDL_GetPerformanceCounter();
+  f->nextPresent_ = std::chrono::steady_clock::now();
   return f;
 }
 
@@ -161,13 +163,18 @@ void SdlFrontEnd::render() {
 
 void SdlFrontEnd::present() {
   SDL_GL_SwapWindow(window_);
-  if (maxFramesPerSecond_ > 0) {
-    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    double budget = 1.0 / maxFramesPerSecond_;
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastPresent_) / frequency;
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-  }
-  lastPresent_ = SDL_GetPerformanceCounter();
+  if (maxFramesPerSecond_ <= 0) return;
+  using Clock = std::chrono::steady_clock;
+  const auto budget = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / maxFramesPerSecond_));
+  // Deadlines follow one another, so a sleep that overshoots is made up by the next one; a
+  // frame that ran long starts the count again instead of hurrying the ones after it.
+  nextPresent_ += budget;
+  const auto now = Clock::now();
+  if (nextPresent_ <= now)
+    nextPresent_ = now;
+  else
+    std::this_thread::sleep_until(nextPresent_);
 }
 
 }  // namespace curbside

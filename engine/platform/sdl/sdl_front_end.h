@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,7 @@ class SdlFrontEnd {
   PhysicsWorld* posedBy_ = nullptr;  // whose interpolated poses the renderer draws
   VsyncMode vsync_ = VsyncMode::off;
   int maxFramesPerSecond_ = 0;
-  Uint64 lastPresent_ = 0;
+  std::chrono::steady_clock::time_point nextPresent_;
   int pixelWidth_ = 1, pixelHeight_ = 1;
   bool sdlStarted_ = false;
 };
