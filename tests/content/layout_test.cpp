@@ -10,6 +10,7 @@
 #include "engine/platform/sdl/desktop.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_system.h"
+#include "game/gameplay/level_setup.h"
 #include "tests/engine/render_gl/xvfb_display.h"
 
 namespace curbside {
@@ -76,11 +77,12 @@ std::vector<std::string> layoutProblems(UiSystem& ui, Vector2 screen) {
 struct Case {
   const char* scene;
   const char* shot;
+  bool onTheRoad = false;  // looked at with the objective closed and the controls out
 };
 
 class Layout : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(Layout, MenuScenesFitTheirTextAndKeepWidgetsApart) {
+TEST_P(Layout, ScenesFitTheirTextAndKeepWidgetsApart) {
   CURBSIDE_REQUIRE_DISPLAY();
   const auto [width, height] = GetParam();
   registerAllTypes();
@@ -90,7 +92,7 @@ TEST_P(Layout, MenuScenesFitTheirTextAndKeepWidgetsApart) {
   const fs::path shots = CURBSIDE_SCREENSHOT_DIR;
   fs::create_directories(shots);
   for (Case c : {Case{"MainMenu", "main_menu"}, Case{"shop 1", "garage"},
-                 Case{"LevelSelection", "level_selection"}}) {
+                 Case{"LevelSelection", "level_selection"}, Case{"Main 1", "gameplay", true}}) {
     SCOPED_TRACE(c.scene);
     fs::remove_all(data);
     Engine engine(EngineOptions{CURBSIDE_CONTENT_DIR, data, true});
@@ -110,7 +112,10 @@ TEST_P(Layout, MenuScenesFitTheirTextAndKeepWidgetsApart) {
     int frames = 0;
     std::vector<std::string> problems;
     DesktopResult result = runDesktop(engine, window, [&] {
-      if (++frames <= kSettleFrames) return true;
+      if (c.onTheRoad && frames == kSettleFrames)
+        for (objectivecontroler* panel : engine.world().findObjectsOfType<objectivecontroler>())
+          panel->hideObjective();
+      if (++frames <= kSettleFrames + (c.onTheRoad ? kSettleFrames : 0)) return true;
       UiSystem& ui = *UiSystem::current();
       problems = layoutProblems(ui, ui.input().screenSize());
       return false;
