@@ -1,10 +1,7 @@
 // The gameplay scene over the real content: level attempts played by script and by hand.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/game_runtime.h"
-#include "app/script_runner.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_clock.h"
 #include "game/control/vehicle_switch.h"
@@ -14,52 +11,18 @@
 #include "game/vehicle/driving_input.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/vehicle_kit.h"
+#include "tests/content/content_fixture.h"
 
 namespace curbside {
 namespace {
 
-namespace fs = std::filesystem;
-
-class GameplayScene : public ::testing::Test {
+class GameplayScene : public testing::ContentTest {
  protected:
-  void SetUp() override {
-    registerAllTypes();
-    dataDir_ = fs::temp_directory_path() /
-               ("curbside-gameplay-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir_);
-    TruckSwitchManager::SELECTED_TRUCK = 0;
-    DrivingInputs::setAutomation(std::nullopt);
-  }
-  void TearDown() override {
-    DrivingInputs::setAutomation(std::nullopt);
-    engine_.reset();
-    fs::remove_all(dataDir_);
-  }
   Engine& launchAt(int level) {
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
-    installGameLayers(*engine_, true);
-    EXPECT_TRUE(startAtLevel(*engine_, level));
-    return *engine_;
+    Engine& engine = launch();
+    EXPECT_TRUE(startAtLevel(engine, level));
+    return engine;
   }
-  std::string play(const std::string& script) {
-    std::string error;
-    auto runner = ScriptRunner::parse(script, error);
-    if (!runner) return error;
-    ScriptDriver driver = scriptDriverFor(*engine_);
-    for (int frame = 0; frame < 60 * 600; ++frame) {
-      ScriptRunner::Status s = runner->beforeFrame(*engine_, driver);
-      if (s == ScriptRunner::Status::failed) return runner->failure();
-      if (s == ScriptRunner::Status::finished) return {};
-      engine_->frame(1.0 / 60);
-    }
-    return "script did not finish";
-  }
-  nlohmann::json dump() { return ScriptRunner::dumpState(*engine_, scriptDriverFor(*engine_)); }
-
-  fs::path dataDir_;
-  std::unique_ptr<Engine> engine_;
 };
 
 bool isActive(const nlohmann::json& state, const std::string& path) {

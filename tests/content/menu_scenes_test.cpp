@@ -23,6 +23,7 @@
 #include "game/menus/garage.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_kit.h"
+#include "tests/content/content_fixture.h"
 
 namespace curbside {
 namespace {
@@ -32,47 +33,8 @@ namespace fs = std::filesystem;
 // The garage's and the gameplay scene's vehicle slot order.
 constexpr const char* kVehicles[] = {"hatchback", "pickup", "van", "suv", "coupe", "sports"};
 
-class MenuScenes : public ::testing::Test {
+class MenuScenes : public testing::ContentTest {
  protected:
-  void SetUp() override {
-    registerAllTypes();
-    dataDir_ = fs::temp_directory_path() /
-               ("curbside-menus-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir_);
-  }
-  void TearDown() override {
-    engine_.reset();
-    fs::remove_all(dataDir_);
-  }
-  // A fresh engine, on an empty data folder unless it keeps the last run's.
-  Engine& launch(bool keepData = false) {
-    engine_.reset();
-    if (!keepData) fs::remove_all(dataDir_);
-    engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
-    installGameLayers(*engine_, true);
-    return *engine_;
-  }
-  bool loadNow(const std::string& scene) {
-    const auto& list = engine_->scenes().buildList();
-    for (int i = 0; i < static_cast<int>(list.size()); ++i)
-      if (list.at(i)->name == scene) return engine_->scenes().loadNow(i);
-    return false;
-  }
-  // Runs a script; returns the failure, or empty on success.
-  std::string play(const std::string& script) {
-    std::string error;
-    auto runner = ScriptRunner::parse(script, error);
-    if (!runner) return error;
-    ScriptDriver driver = scriptDriverFor(*engine_);
-    for (int frame = 0; frame < 20000; ++frame) {
-      ScriptRunner::Status s = runner->beforeFrame(*engine_, driver);
-      if (s == ScriptRunner::Status::failed) return runner->failure();
-      if (s == ScriptRunner::Status::finished) return {};
-      engine_->frame(1.0 / 60);
-    }
-    return "script did not finish";
-  }
   // Opens the garage straight from the main menu's Play, with that much cash stored.
   vehicleLockManager* openGarage(int cash) {
     Engine& engine = launch();
@@ -107,9 +69,6 @@ class MenuScenes : public ::testing::Test {
     GameObject* object = this->object(path);
     return object && object->activeInHierarchy();
   }
-
-  fs::path dataDir_;
-  std::unique_ptr<Engine> engine_;
 };
 
 // Each model stands on its origin with its wheels where the vehicle's tuning puts them, so the

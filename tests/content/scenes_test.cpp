@@ -10,49 +10,14 @@
 #include "engine/core/log.h"
 #include "engine/scene/engine.h"
 #include "game/services/house_ads.h"
+#include "tests/content/content_fixture.h"
 
 namespace curbside {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Content : public ::testing::Test {
- protected:
-  void SetUp() override {
-    registerAllTypes();
-    dataDir_ = fs::temp_directory_path() /
-               ("curbside-content-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir_);
-  }
-  void TearDown() override {
-    engine_.reset();
-    fs::remove_all(dataDir_);
-  }
-  Engine& launch() {
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
-    installGameLayers(*engine_, true);
-    return *engine_;
-  }
-  // Runs a script from the first scene; returns the failure, or empty on success.
-  std::string play(Engine& engine, const std::string& script) {
-    std::string error;
-    auto runner = ScriptRunner::parse(script, error);
-    if (!runner) return error;
-    ScriptDriver driver = scriptDriverFor(engine);
-    for (int frame = 0; frame < 20000; ++frame) {
-      ScriptRunner::Status s = runner->beforeFrame(engine, driver);
-      if (s == ScriptRunner::Status::failed) return runner->failure();
-      if (s == ScriptRunner::Status::finished) return {};
-      engine.frame(1.0 / 60);
-    }
-    return "script did not finish";
-  }
-
-  fs::path dataDir_;
-  std::unique_ptr<Engine> engine_;
-};
+using Content = testing::ContentTest;
 
 TEST_F(Content, EverySceneOfTheBuildListLoadsWithoutErrors) {
   Engine& engine = launch();
@@ -69,7 +34,7 @@ TEST_F(Content, EverySceneOfTheBuildListLoadsWithoutErrors) {
 TEST_F(Content, FirstLaunchAsksForConsentThenReachesTheMainMenuAndLaterLaunchesSkipTheQuestion) {
   Engine& first = launch();
   ASSERT_TRUE(first.scenes().loadNow(0));
-  EXPECT_EQ(play(first, R"({"until_active": "Canvas/Consent/Dialog", "timeout": 1}
+  EXPECT_EQ(play(R"({"until_active": "Canvas/Consent/Dialog", "timeout": 1}
 {"tap_label": "Yes"}
 {"until_scene": "Splash", "timeout": 1}
 {"until_scene": "startMenu", "timeout": 5}
@@ -97,9 +62,9 @@ TEST_F(Content, FirstLaunchAsksForConsentThenReachesTheMainMenuAndLaterLaunchesS
     EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
   }
 
-  Engine& second = launch();
+  Engine& second = launch(/*keepData=*/true);
   ASSERT_TRUE(second.scenes().loadNow(0));
-  EXPECT_EQ(play(second, R"({"frames": 1}
+  EXPECT_EQ(play(R"({"frames": 1}
 {"until_scene": "Splash", "timeout": 0.2})"),
             "");
 }

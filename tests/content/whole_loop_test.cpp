@@ -2,7 +2,6 @@
 // main menu, garage, level selection, a level driven by autopilot, and back round again.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/game_runtime.h"
@@ -15,45 +14,16 @@
 #include "game/vehicle/driving_input.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/vehicle_kit.h"
+#include "tests/content/content_fixture.h"
 
 namespace curbside {
 namespace {
 
-namespace fs = std::filesystem;
-
-class WholeLoop : public ::testing::Test {
+class WholeLoop : public testing::ContentTest {
  protected:
   void SetUp() override {
-    registerAllTypes();
-    dataDir_ = fs::temp_directory_path() /
-               ("curbside-loop-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir_);
-    TruckSwitchManager::SELECTED_TRUCK = 0;
-    PlayerPositionManager::currentLevel = 0;
-    DrivingInputs::setAutomation(std::nullopt);
-    engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
-    installGameLayers(*engine_, true);
-    ASSERT_TRUE(engine_->scenes().loadNow(0));
-  }
-  void TearDown() override {
-    DrivingInputs::setAutomation(std::nullopt);
-    engine_.reset();
-    fs::remove_all(dataDir_);
-  }
-  // Runs script lines; returns the failure, or empty on success.
-  std::string play(const std::string& script) {
-    std::string error;
-    auto runner = ScriptRunner::parse(script, error);
-    if (!runner) return error;
-    ScriptDriver driver = scriptDriverFor(*engine_);
-    for (int frame = 0; frame < 60 * 300; ++frame) {
-      ScriptRunner::Status s = runner->beforeFrame(*engine_, driver);
-      if (s == ScriptRunner::Status::failed) return runner->failure();
-      if (s == ScriptRunner::Status::finished) return {};
-      engine_->frame(1.0 / 60);
-    }
-    return "script did not finish";
+    ContentTest::SetUp();
+    ASSERT_TRUE(launch().scenes().loadNow(0));
   }
   bool levelOpen(int level) {
     GameObject* button = UiSystem::current()->findWidget("Canvas/Levels/Content/Page" +
@@ -61,10 +31,6 @@ class WholeLoop : public ::testing::Test {
                                                          "/Level" + std::to_string(level));
     return button && button->getComponent<Button>()->interactable;
   }
-  nlohmann::json dump() { return ScriptRunner::dumpState(*engine_, scriptDriverFor(*engine_)); }
-
-  fs::path dataDir_;
-  std::unique_ptr<Engine> engine_;
 };
 
 constexpr char kToTheMainMenu[] = R"({"until_active": "Canvas/Consent/Dialog", "timeout": 1}
