@@ -476,22 +476,8 @@ void Animator::reflect(TypeInfo<Animator>& t) {
 }
 
 void installAnimationAssets(Engine& engine) {
-  Engine* e = &engine;
-  engine.assets().setLoader<AnimationClip>(
-      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
-        if (auto problem = assetNameProblem(name)) {
-          why = *problem;
-          return nullptr;
-        }
-        if (e->options().contentDir.empty()) {
-          why = "there is no content folder to load animations from";
-          return nullptr;
-        }
-        std::filesystem::path file = e->options().contentDir / "animations" / (name + ".json");
-        auto doc = readContentJson(file, kMaxClipFileBytes, why);
-        if (!doc) return nullptr;
-        return AnimationClip::fromJson(*doc, file.string(), why);
-      });
+  setJsonAssetLoader<AnimationClip>(engine, "animations", kMaxClipFileBytes,
+                                    &AnimationClip::fromJson);
 }
 
 void registerAnimTypes() {

@@ -4,16 +4,16 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/scene/asset.h"
+#include "engine/scene/engine.h"
 
 namespace curbside {
-
-class Engine;
 
 // Names of the meshes that exist without a file, each unit-sized and centred on the origin:
 // "Box" 1 x 1 x 1, "Plane" 1 x 1 facing up, "Cylinder" diameter 1 and height 1 along y,
@@ -40,5 +40,37 @@ void registerRenderTypes();
 // to "<path>: what is wrong", when it cannot.
 std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
                                               std::size_t maxBytes, std::string& error);
+
+// Makes one content file into an asset; null, with "<file>: what is wrong" in error, when the
+// file does not hold together.
+template <class T>
+using JsonAssetParser = std::shared_ptr<T> (*)(const nlohmann::json& doc, const std::string& file,
+                                               std::string& error);
+
+// The loader JSON content types share: assets of type T come from
+// content/<folder>/<name>.json (at most maxBytes), checked by `parse` and named after their file.
+template <class T>
+void setJsonAssetLoader(Engine& engine, std::string folder, std::size_t maxBytes,
+                        JsonAssetParser<T> parse) {
+  Engine* e = &engine;
+  engine.assets().setLoader<T>(
+      [e, folder = std::move(folder), maxBytes, parse](const std::string& name,
+                                                       std::string& why) -> std::shared_ptr<Asset> {
+        if (auto problem = assetNameProblem(name)) {
+          why = *problem;
+          return nullptr;
+        }
+        if (e->options().contentDir.empty()) {
+          why = "there is no content folder to load " + folder + " from";
+          return nullptr;
+        }
+        const std::filesystem::path file = e->options().contentDir / folder / (name + ".json");
+        std::optional<nlohmann::json> doc = readContentJson(file, maxBytes, why);
+        if (!doc) return nullptr;
+        std::shared_ptr<T> asset = parse(*doc, file.string(), why);
+        if (asset) asset->name = name;
+        return asset;
+      });
+}
 
 }  // namespace curbside

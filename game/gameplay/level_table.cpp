@@ -51,6 +51,8 @@ Vector3 defaultSize(PieceKind kind) {
       return {0.8f, 0.8f, 0.8f};
     case PieceKind::finish:
       return {4, 0.02f, 0.4f};
+    case PieceKind::road:
+      return {8, 0.02f, 8};
   }
   return {1, 1, 1};
 }
@@ -193,24 +195,8 @@ std::shared_ptr<LevelTable> LevelTable::fromJson(const nlohmann::json& doc, cons
 }
 
 void installLevelTableAssets(Engine& engine) {
-  Engine* e = &engine;
-  engine.assets().setLoader<LevelTable>(
-      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
-        if (auto problem = assetNameProblem(name)) {
-          why = *problem;
-          return nullptr;
-        }
-        if (e->options().contentDir.empty()) {
-          why = "there is no content folder to load levels from";
-          return nullptr;
-        }
-        std::filesystem::path file = e->options().contentDir / "levels" / (name + ".json");
-        auto doc = readContentJson(file, LevelTable::kMaxFileBytes, why);
-        if (!doc) return nullptr;
-        auto table = LevelTable::fromJson(*doc, file.string(), why);
-        if (table) table->name = name;
-        return table;
-      });
+  setJsonAssetLoader<LevelTable>(engine, "levels", LevelTable::kMaxFileBytes,
+                                 &LevelTable::fromJson);
 }
 
 }  // namespace curbside

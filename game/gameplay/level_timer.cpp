@@ -8,10 +8,10 @@
 
 #include "engine/core/log.h"
 #include "engine/render/assets_install.h"
-#include "game/gameplay/level_table.h"
 #include "engine/store/pref_store.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
+#include "game/gameplay/level_table.h"
 
 namespace curbside {
 
@@ -49,24 +49,7 @@ std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std:
 
 void installLevelDataAssets(Engine& engine) {
   installLevelTableAssets(engine);
-  Engine* e = &engine;
-  engine.assets().setLoader<solaris>(
-      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
-        if (auto problem = assetNameProblem(name)) {
-          why = *problem;
-          return nullptr;
-        }
-        if (e->options().contentDir.empty()) {
-          why = "there is no content folder to load level data from";
-          return nullptr;
-        }
-        std::filesystem::path file = e->options().contentDir / "levels" / (name + ".json");
-        auto doc = readContentJson(file, solaris::kMaxFileBytes, why);
-        if (!doc) return nullptr;
-        auto data = solaris::fromJson(*doc, file.string(), why);
-        if (data) data->name = name;
-        return data;
-      });
+  setJsonAssetLoader<solaris>(engine, "levels", solaris::kMaxFileBytes, &solaris::fromJson);
 }
 
 // ---- cash ----

@@ -105,22 +105,8 @@ std::shared_ptr<VehicleData> VehicleData::load(const std::filesystem::path& file
 }
 
 void installVehicleAssets(Engine& engine) {
-  Engine* e = &engine;
-  engine.assets().setLoader<VehicleData>(
-      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
-        if (auto problem = assetNameProblem(name)) {
-          why = *problem;
-          return nullptr;
-        }
-        if (e->options().contentDir.empty()) {
-          why = "there is no content folder to load vehicles from";
-          return nullptr;
-        }
-        std::shared_ptr<VehicleData> data =
-            VehicleData::load(e->options().contentDir / "vehicles" / (name + ".json"), why);
-        if (data) data->name = name;  // known by its file name; displayName is what players see
-        return data;
-      });
+  // Known by its file name; displayName is what players see.
+  setJsonAssetLoader<VehicleData>(engine, "vehicles", kMaxVehicleFileBytes, &VehicleData::fromJson);
 }
 
 }  // namespace curbside
