@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -96,6 +96,7 @@ struct Bench {
     sun.transform().localRotation = Quaternion::euler(50, 30, 0);
     sun.addComponent<Light>().shadows = LightShadows::hard;
     GameObject& camera = GameObject::create("Camera");
+    cameraTransform = &camera.transform();
     camera.tag = Camera::kMainCameraTag;
     camera.transform().localPosition = {0, 12, -25};
     camera.transform().lookAt({0, 0, 10});
@@ -122,6 +123,7 @@ struct Bench {
   testing::GlWindow window;
   Engine engine;
   std::vector<MeshRenderer*> props;
+  Transform* cameraTransform = nullptr;
   std::unique_ptr<GlRenderer> renderer;
   std::string error;
 };
@@ -151,11 +153,15 @@ void BM_ClearOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Argument 0: boxes only; 1: a quarter of them spheres.
+// Argument 0: boxes only; 1: a quarter of them spheres; 2: boxes seen from a camera that moves
+// every frame, so the shadow map is drawn every frame as while driving.
 void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);
   b->useSpheres(state.range(0) == 1);
+  const bool moving = state.range(0) == 2;
+  const Vector3 start = b->cameraTransform->localPosition;
+  int frame = 0;
   for (int i = 0; i < 4; ++i) {  // settles the uploads and shader variants
     b->renderer->render(b->engine, kWidth, kHeight);
     b->finish();
@@ -163,9 +169,11 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   long long before = allocations.load();
   const double mainBefore = threadSeconds();
   for (auto _ : state) {
+    if (moving) b->cameraTransform->localPosition = start + Vector3(0.05f * (++frame % 40), 0, 0);
     b->renderer->render(b->engine, kWidth, kHeight);
     b->finish();
   }
+  b->cameraTransform->localPosition = start;
   state.counters["mainThreadMs"] =
       (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
   // CURBSIDE_KEEP_SCREENSHOTS names a folder for a look at what was measured.
@@ -188,6 +196,7 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
 BENCHMARK(BM_Scene2000Meshes20Materials)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

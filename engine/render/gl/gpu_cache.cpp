@@ -109,7 +109,7 @@ GpuMesh* GpuCache::mesh(const Mesh& mesh) {
     return nullptr;
   }
   uploadMesh(mesh, gpu);
-  ++meshUploads_;
+  gpu.upload = ++meshUploads_;
   return gpu.indexCount > 0 ? &gpu : nullptr;
 }
 

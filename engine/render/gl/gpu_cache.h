@@ -26,6 +26,7 @@ struct GpuMesh {
   Buffer vertices, indices;
   GLsizei indexCount = 0;
   std::uint64_t revision = 0;
+  std::uint64_t upload = 0;  // serial of the last upload, unique across all meshes
   std::uint64_t lastUsed = 0;
 };
 

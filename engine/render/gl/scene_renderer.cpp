@@ -246,6 +246,7 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     shadowTextureSize_ = size;
+    shadowValid_ = false;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
 
@@ -258,11 +259,17 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
   lightViewProjection_ =
       directionalShadowMatrix(rotation, view, viewer->fieldOfView, aspect, shadowDistance, size);
 
+  shadowsOn_ = true;
+  prepare(Frustum::of(lightViewProjection_), true);
+  // A still scene seen from a still camera keeps last frame's map.
+  if (sameShadowMap()) {
+    stats_.shadowMapReused = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return;
+  }
   glViewport(0, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);
   glCullFace(GL_FRONT);
-  const Frustum lightFrustum = Frustum::of(lightViewProjection_);
-  prepare(lightFrustum, true);
   upload();
   shadowProgram_.use();
   glUniformMatrix4fv(shadowMatrixUniform_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
@@ -274,7 +281,21 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
   }
   glCullFace(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-  shadowsOn_ = true;
+}
+
+bool SceneRenderer::sameShadowMap() {
+  shadowScratch_.clear();
+  for (const Batch& b : batches_)
+    shadowScratch_.push_back({b.mesh->upload, b.first, b.count, b.mirrored});
+  const bool same = shadowValid_ && shadowMatrix_ == lightViewProjection_ &&
+                    shadowScratch_ == shadowBatches_ && shadowInstances_ == instances_;
+  if (!same) {
+    shadowValid_ = true;
+    shadowMatrix_ = lightViewProjection_;
+    shadowBatches_.swap(shadowScratch_);
+    shadowInstances_.assign(instances_.begin(), instances_.end());
+  }
+  return same;
 }
 
 void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {

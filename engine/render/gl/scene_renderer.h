@@ -30,6 +30,7 @@ struct SceneStats {
   int drawCalls = 0;  // camera passes, instanced draws
   int instances = 0;  // camera passes, instances drawn after culling
   int shadowDrawCalls = 0;
+  bool shadowMapReused = false;  // nothing it shows changed since the last frame
   int materialChanges = 0;
 };
 
@@ -110,6 +111,20 @@ class SceneRenderer {
 
   std::vector<float> instances_;
   std::vector<Batch> batches_;
+
+  // What the shadow map holds, to tell whether this frame's would be the same.
+  struct ShadowBatch {
+    std::uint64_t meshUpload;
+    std::size_t first;
+    GLsizei count;
+    bool mirrored;
+    bool operator==(const ShadowBatch&) const = default;
+  };
+  bool sameShadowMap();
+  bool shadowValid_ = false;
+  glm::mat4 shadowMatrix_{1.0f};
+  std::vector<float> shadowInstances_;
+  std::vector<ShadowBatch> shadowBatches_, shadowScratch_;
   SceneStats stats_;
 };
 

@@ -80,6 +80,29 @@ TEST_F(RenderTest, ATexturedMaterialShowsItsTexture) {
   EXPECT_GT(c.g, c.b + 0.3f) << c;
 }
 
+TEST_F(RenderTest, AStillSceneKeepsItsShadowMapAndAMovedCasterTakesItsShadowAlong) {
+  Camera& camera = world->standardScene();
+  // Where the box's shadow falls beside it, for the box at x and at x - 2.
+  Vector3 spot = Vector3(0, 1, 0) + kSunTravel * (1.0f / -kSunTravel.y) * 0.8f;
+  spot.y = 0;
+  const Vector3 moved = spot - Vector3(2, 0, 0), open{1.5f, 0, -1.5f};
+  auto darkAt = [&](const RgbaImage& image, Vector3 p) {
+    return RenderWorld::brightness(RenderWorld::at(image, camera, p)) + 0.15f <
+           RenderWorld::brightness(RenderWorld::at(image, camera, open));
+  };
+  world->draw();
+  EXPECT_FALSE(world->renderer->stats().scene.shadowMapReused);
+  RgbaImage still = world->draw();
+  EXPECT_TRUE(world->renderer->stats().scene.shadowMapReused);
+  EXPECT_TRUE(darkAt(still, spot));
+
+  world->engine.world().find("Red")->transform().localPosition.x = -2;
+  RgbaImage after = world->draw();
+  EXPECT_FALSE(world->renderer->stats().scene.shadowMapReused);
+  EXPECT_TRUE(darkAt(after, moved));
+  EXPECT_FALSE(darkAt(after, spot));
+}
+
 TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   world->standardScene().viewport = Rect(0, 0, 0.5f, 1);
   Camera& overlay = world->camera({0, 3, -5}, {0, 0, 0});
