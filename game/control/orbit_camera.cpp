@@ -10,6 +10,7 @@
 #include "engine/scene/game_clock.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "game/vehicle/drawn_pose.h"
 
 namespace curbside {
 namespace {
@@ -85,7 +86,8 @@ void OrbitCamera::lateUpdate() {
 
   distance = std::clamp(distance - 5 * Input::getAxis("Mouse ScrollWheel"), distanceMin,
                         std::max(distanceMin, distanceMax));
-  Vector3 pivot = followed->position();
+  // The body as drawn this frame, so the orbit moves with the picture, not in physics steps.
+  Vector3 pivot = drawnPoseOf(*followed).position;
   if (collision) pullIn(*followed, pivot, pivot + rotation * Vector3{0, 0, -distance});
   transform().setRotation(rotation);
   transform().setPosition(rotation * Vector3{0, 0, -distance} + pivot);

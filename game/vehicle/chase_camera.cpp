@@ -7,6 +7,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_clock.h"
 #include "engine/scene/game_object.h"
+#include "game/vehicle/drawn_pose.h"
 #include "game/vehicle/solid_ray.h"
 
 namespace curbside {
@@ -51,13 +52,14 @@ void ChaseCamera::lateUpdate() {
   if (!t) return;
   const bool cut = snapNext_ || followed_.get() != t || distance != framedDistance_ ||
                    height != framedHeight_ ||
-                   Vector3::distance(t->position(), lastSeen_) > kJumpDistance;
+                   Vector3::distance(drawnPoseOf(*t).position, lastSeen_) > kJumpDistance;
   follow(*t, cut, GameClock::deltaTime());
 }
 
 void ChaseCamera::follow(Transform& followed, bool cut, float seconds) {
-  const Vector3 at = followed.position();
-  const float heading = headingOf(followed.forward(), yaw_);
+  const DrawnPose drawn = drawnPoseOf(followed);
+  const Vector3 at = drawn.position;
+  const float heading = headingOf(drawn.forward(), yaw_);
   if (cut) {
     yaw_ = heading;
     rise_ = at.y;

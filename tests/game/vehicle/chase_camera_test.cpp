@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vector>
+
 #include "vehicle_fixture.h"
 
 namespace curbside::testing {
@@ -104,6 +106,27 @@ TEST_F(Chasing, NeverSinksIntoTheGround) {
     engine.world().destroy(car.gameObject());
     frames(1);
   }
+}
+
+// Frames shorter than a physics step draw the vehicle between steps; the camera must follow
+// that picture, or it would stand still for a frame and then jump.
+TEST_F(Chasing, FollowsTheVehicleWhereItIsDrawnBetweenPhysicsSteps) {
+  PhysicsWorld& physics = *engine.findSystem<PhysicsWorld>();
+  physics.setInterpolation(true);
+  VehicleController& car = addVehicle();
+  VehicleKit::setChaseTarget(&car.transform());
+  press(Key::w);
+  for (int i = 0; i < 120; ++i) engine.frame(1.0 / 60);
+  std::vector<float> gaps;
+  for (int i = 0; i < 9; ++i) {
+    engine.frame(1.0 / 180);  // three frames to a step
+    Vector3 drawn;
+    Quaternion turned;
+    physics.drawnPose(car.transform(), drawn, turned);
+    gaps.push_back(drawn.z - at().z);
+  }
+  EXPECT_GT(car.speed(), 3);
+  for (float gap : gaps) EXPECT_NEAR(gap, gaps.front(), 0.02f) << "the camera kept to the steps";
 }
 
 TEST_F(Chasing, TheActiveCameraIsTheLastEnabledAndOutlivesDeactivation) {
