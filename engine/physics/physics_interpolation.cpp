@@ -10,29 +10,19 @@ namespace curbside {
 
 void PhysicsWorld::setInterpolation(bool on) {
   interpolate_ = on;
-  accumulated_ = 0;
   moves_.clear();
-}
-
-void PhysicsWorld::beginFrame() {
-  // Mirrors the clock's accumulator: the frame's scaled time, spent by the steps that follow.
-  stepsThisFrame_ = 0;
-  if (interpolate_) accumulated_ += GameClock::active().deltaTime();
 }
 
 float PhysicsWorld::interpolationFraction() const {
   if (!interpolate_) return 0;
-  const double share = accumulated_ / Clock::kFixedDeltaTime;
+  // The clock has already taken this frame's steps out of its time.
+  const double share = GameClock::active().fixedStepRemainder() / Clock::kFixedDeltaTime;
   // Frames of exactly one step leave rounding noise, not a share worth drawing.
   if (share < 1e-5) return 0;
   return static_cast<float>(std::min(share, 1.0));
 }
 
 void PhysicsWorld::recordMoves() {
-  accumulated_ = std::max(accumulated_ - Clock::kFixedDeltaTime, 0.0);
-  // Past the clock's cap the backlog is dropped; so is ours.
-  if (++stepsThisFrame_ == Clock::kMaxFixedStepsPerFrame)
-    accumulated_ = std::min(accumulated_, Clock::kFixedDeltaTime);
   moves_.clear();
   if (!interpolate_) return;
   for (const Rigidbody* b : bodies_) {

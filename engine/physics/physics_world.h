@@ -65,7 +65,6 @@ class PhysicsWorld : public EngineSystem {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  void beginFrame() override;
   void fixedStep(double seconds) override;
 
   // The first collider the ray meets within maxDistance, against the state of the last step.
@@ -198,8 +197,6 @@ class PhysicsWorld : public EngineSystem {
   // Interpolation state: this frame's leftover time, its steps so far, last step's moves
   // ordered by transform.
   bool interpolate_ = true;
-  double accumulated_ = 0;
-  int stepsThisFrame_ = 0;
   std::vector<Move> moves_;
 };
 

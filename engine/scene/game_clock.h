@@ -33,6 +33,8 @@ class Clock {
   double unscaledTime() const { return unscaledTime_; }
   std::int64_t frameCount() const { return frameCount_; }
   bool inFixedStep() const { return inFixedStep_; }
+  // Scaled time left over after this frame's fixed steps, towards the next one (0..1 step).
+  double fixedStepRemainder() const { return accumulator_; }
 
  private:
   float timeScale_ = 1.0f;
