@@ -102,6 +102,40 @@ TEST_F(GameplayScene, TheTimedSpotFillsOnlyForACarDrivenIntoItsBay) {
   EXPECT_EQ(dump()["prefs"]["levelFour"], 1);
 }
 
+TEST_F(GameplayScene, TheHudButtonsPauseSwitchTheCameraAndTheSteering) {
+  launchAt(1);
+  ASSERT_EQ(play(std::string(kStart) + R"({"tap": "Canvas/Hud/Pause"}
+{"frames": 2})"),
+            "");
+  nlohmann::json state = dump();
+  EXPECT_TRUE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 0.0);
+  ASSERT_EQ(play(R"({"tap_label": "Resume"}
+{"frames": 2}
+{"tap": "Canvas/Hud/SteeringMode"}
+{"frames": 2})"),
+            "");
+  state = dump();
+  EXPECT_FALSE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 1.0);
+  // The first press of the toggle picks the buttons.
+  EXPECT_TRUE(isActive(state, "Canvas/Controls/Steering/SteerButtons"));
+  EXPECT_FALSE(isActive(state, "Canvas/Controls/Steering/SteeringWheel"));
+  // Three chase framings, then the orbit camera.
+  ASSERT_EQ(play(R"({"tap": "Canvas/Hud/Camera"}
+{"frames": 1}
+{"tap": "Canvas/Hud/Camera"}
+{"frames": 1}
+{"tap": "Canvas/Hud/Camera"}
+{"frames": 1}
+{"tap": "Canvas/Hud/Camera"}
+{"frames": 2})"),
+            "");
+  state = dump();
+  EXPECT_FALSE(isActive(state, "Main Camera"));
+  EXPECT_TRUE(isActive(state, "Orbit Camera"));
+}
+
 TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   launchAt(1);
   ASSERT_EQ(play(std::string(kStart) + R"({"until_active": "Canvas/TimesUpPanel", "timeout": 50})"),
