@@ -95,9 +95,23 @@ bool Frustum::intersectsSphere(const glm::vec3& center, float radius) const {
   return true;
 }
 
-glm::mat4 directionalShadowMatrix(Quaternion lightRotation, const CameraView& camera,
-                                  float fieldOfViewDegrees, float aspect, float distance,
-                                  int mapSize) {
+namespace {
+// Casters behind the view (towards the light) still throw shadows into it.
+constexpr float kBehind = 200.0f;
+// How far, as a share of the view slice's radius, the camera may move before a new region.
+constexpr float kShadowMargin = 0.25f;
+}  // namespace
+
+glm::mat4 ShadowRegion::matrix() const {
+  const glm::vec3& c = center;
+  const float r = halfSize;
+  return glm::orthoLH_NO(c.x - r, c.x + r, c.y - r, c.y + r, c.z - r - kBehind, c.z + r) *
+         lightView;
+}
+
+ShadowRegion fitShadowRegion(Quaternion lightRotation, const CameraView& camera,
+                             float fieldOfViewDegrees, float aspect, float distance, int mapSize,
+                             const ShadowRegion* previous) {
   // A sphere around the slice of the view that gets shadows; its size does not change as the
   // camera turns, so texels keep their size.
   float near = camera.near, far = std::min(camera.far, std::max(distance, near + 1.0f));
@@ -107,21 +121,21 @@ glm::mat4 directionalShadowMatrix(Quaternion lightRotation, const CameraView& ca
   glm::vec3 forward = glm::normalize(glm::vec3(inverseView[2]));
   float centerDepth = (near + far) * 0.5f;
   glm::vec3 center = glm::vec3(inverseView[3]) + forward * centerDepth;
-  float radius = std::sqrt((far - centerDepth) * (far - centerDepth) +
-                           farHalfHeight * farHalfHeight + farHalfWidth * farHalfWidth);
-  radius = std::ceil(radius);
+  float radius = std::ceil(std::sqrt((far - centerDepth) * (far - centerDepth) +
+                                     farHalfHeight * farHalfHeight + farHalfWidth * farHalfWidth));
 
-  glm::mat4 light = poseMatrix({}, lightRotation, Vector3::one());
-  glm::mat4 lightView = glm::transpose(light);  // a pure rotation inverts by transposing
-  glm::vec3 c = glm::vec3(lightView * glm::vec4(center, 1));
-  float texel = 2.0f * radius / static_cast<float>(std::max(mapSize, 1));
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
-  // Casters behind the view (towards the light) still throw shadows into it.
-  constexpr float kBehind = 200.0f;
-  glm::mat4 projection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                         c.z - radius - kBehind, c.z + radius);
-  return projection * lightView;
+  ShadowRegion region;
+  region.lightView = glm::transpose(poseMatrix({}, lightRotation, Vector3::one()));
+  region.halfSize = radius * (1.0f + kShadowMargin);
+  glm::vec3 c = glm::vec3(region.lightView * glm::vec4(center, 1));
+  if (previous && previous->lightView == region.lightView &&
+      previous->halfSize == region.halfSize) {
+    glm::vec3 offset = glm::abs(c - previous->center);
+    if (std::max({offset.x, offset.y, offset.z}) <= region.halfSize - radius) return *previous;
+  }
+  float texel = 2.0f * region.halfSize / static_cast<float>(std::max(mapSize, 1));
+  region.center = glm::round(c / texel) * texel;
+  return region;
 }
 
 }  // namespace curbside::gl

@@ -54,11 +54,21 @@ struct Frustum {
   bool intersectsSphere(const glm::vec3& center, float radius) const;
 };
 
-// An orthographic light view around the camera's view out to `distance`, snapped to the shadow
-// map's texels so the shadow edges stay still while the camera moves.
-glm::mat4 directionalShadowMatrix(Quaternion lightRotation, const CameraView& camera,
-                                  float fieldOfViewDegrees, float aspect, float distance,
-                                  int mapSize);
+// The box an orthographic light view covers: a cube in the light's axes around the camera's
+// view out to some distance, with a margin so it outlives small camera moves.
+struct ShadowRegion {
+  glm::mat4 lightView{1.0f};  // the light's rotation, inverted
+  glm::vec3 center{0.0f};     // in light space, on whole shadow-map texels
+  float halfSize = 0;
+  glm::mat4 matrix() const;
+};
+
+// The region for this view. `previous` is kept while the view's slice stays inside it, so a
+// camera moving a little keeps the same matrix and the shadow map drawn with it; a new region
+// is centred on the view, on the map's texels, so shadow edges stay still.
+ShadowRegion fitShadowRegion(Quaternion lightRotation, const CameraView& camera,
+                             float fieldOfViewDegrees, float aspect, float distance, int mapSize,
+                             const ShadowRegion* previous = nullptr);
 
 }  // namespace gl
 }  // namespace curbside

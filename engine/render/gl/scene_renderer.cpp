@@ -180,29 +180,44 @@ void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
   item.transparent = isTransparent(*material);
   item.casts = renderer.castShadows;
   item.receives = renderer.receiveShadows;
+  item.order = items_.size();
   items_.push_back(item);
 }
 
 void SceneRenderer::prepare(const Frustum& frustum, bool shadowPass) {
   instances_.clear();
   batches_.clear();
-  for (const Item& item : items_) {
-    if (shadowPass && (!item.casts || item.transparent)) continue;
-    if (!frustum.intersectsSphere(item.center, item.radius)) continue;
-    std::size_t index = instances_.size() / kFloatsPerInstance;
-    Batch* last = batches_.empty() ? nullptr : &batches_.back();
-    bool sameMaterial = last && (shadowPass || last->material == item.material);
-    if (!(sameMaterial && last->mesh == item.mesh && last->mirrored == item.mirrored))
-      batches_.push_back({item.material, item.mesh, index, 0, item.transparent, item.mirrored});
-    ++batches_.back().count;
-    batches_.back().radius = std::max(batches_.back().radius, item.radius);
-    const float* m = glm::value_ptr(item.model);
-    instances_.insert(instances_.end(), m, m + 16);
-    glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
-    for (int column = 0; column < 3; ++column) {
-      instances_.insert(instances_.end(), {normal[column].x, normal[column].y, normal[column].z,
-                                           column == 0 && item.receives ? 1.0f : 0.0f});
-    }
+  if (!shadowPass) {
+    for (const Item& item : items_) addInstance(item, frustum, false);
+    return;
+  }
+  // The casters by mesh in the order the world holds them, not by distance: a moving camera
+  // must not make the same casters look like a new shadow map.
+  shadowOrder_.clear();
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].casts && !items_[i].transparent) shadowOrder_.push_back(i);
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(), [&](std::size_t a, std::size_t b) {
+    const Item &x = items_[a], &y = items_[b];
+    return std::tie(x.mesh, x.mirrored, x.order) < std::tie(y.mesh, y.mirrored, y.order);
+  });
+  for (std::size_t i : shadowOrder_) addInstance(items_[i], frustum, true);
+}
+
+void SceneRenderer::addInstance(const Item& item, const Frustum& frustum, bool shadowPass) {
+  if (!frustum.intersectsSphere(item.center, item.radius)) return;
+  std::size_t index = instances_.size() / kFloatsPerInstance;
+  Batch* last = batches_.empty() ? nullptr : &batches_.back();
+  bool sameMaterial = last && (shadowPass || last->material == item.material);
+  if (!(sameMaterial && last->mesh == item.mesh && last->mirrored == item.mirrored))
+    batches_.push_back({item.material, item.mesh, index, 0, item.transparent, item.mirrored});
+  ++batches_.back().count;
+  batches_.back().radius = std::max(batches_.back().radius, item.radius);
+  const float* m = glm::value_ptr(item.model);
+  instances_.insert(instances_.end(), m, m + 16);
+  glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+  for (int column = 0; column < 3; ++column) {
+    instances_.insert(instances_.end(), {normal[column].x, normal[column].y, normal[column].z,
+                                         column == 0 && item.receives ? 1.0f : 0.0f});
   }
 }
 
@@ -256,12 +271,13 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
   glm::mat4 world = worldMatrix(mainLight_->transform(), poseOverride);
   glm::vec3 f = glm::normalize(glm::vec3(world[2])), u = glm::normalize(glm::vec3(world[1]));
   Quaternion rotation = Quaternion::lookRotation({f.x, f.y, f.z}, {u.x, u.y, u.z});
-  lightViewProjection_ =
-      directionalShadowMatrix(rotation, view, viewer->fieldOfView, aspect, shadowDistance, size);
+  shadowRegion_ = fitShadowRegion(rotation, view, viewer->fieldOfView, aspect, shadowDistance, size,
+                                  shadowValid_ ? &shadowRegion_ : nullptr);
+  lightViewProjection_ = shadowRegion_.matrix();
 
   shadowsOn_ = true;
   prepare(Frustum::of(lightViewProjection_), true);
-  // A still scene seen from a still camera keeps last frame's map.
+  // A still scene keeps last frame's map while the camera stays inside the region it covers.
   if (sameShadowMap()) {
     stats_.shadowMapReused = true;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

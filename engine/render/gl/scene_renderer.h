@@ -53,7 +53,8 @@ class SceneRenderer {
     glm::mat4 model{1.0f};
     glm::vec3 center{0.0f};
     float radius = 0;
-    float distance = 0;  // from the main camera to the bounding sphere
+    float distance = 0;     // from the main camera to the bounding sphere
+    std::size_t order = 0;  // in the walk over the world
     bool transparent = false, mirrored = false, casts = true, receives = true;
   };
   struct Batch {
@@ -82,6 +83,7 @@ class SceneRenderer {
   void addRenderer(const MeshRenderer& renderer);
   // Fills instances_ and batches_ with the items the frustum keeps; shadowPass keeps casters.
   void prepare(const Frustum& frustum, bool shadowPass);
+  void addInstance(const Item& item, const Frustum& frustum, bool shadowPass);
   void upload();
   void bindInstances(const Batch& batch);
   void renderShadowMap(const Camera* viewer, int width, int height);
@@ -111,6 +113,7 @@ class SceneRenderer {
 
   std::vector<float> instances_;
   std::vector<Batch> batches_;
+  std::vector<std::size_t> shadowOrder_;
 
   // What the shadow map holds, to tell whether this frame's would be the same.
   struct ShadowBatch {
@@ -122,6 +125,7 @@ class SceneRenderer {
   };
   bool sameShadowMap();
   bool shadowValid_ = false;
+  ShadowRegion shadowRegion_;
   glm::mat4 shadowMatrix_{1.0f};
   std::vector<float> shadowInstances_;
   std::vector<ShadowBatch> shadowBatches_, shadowScratch_;

@@ -103,6 +103,30 @@ TEST_F(RenderTest, AStillSceneKeepsItsShadowMapAndAMovedCasterTakesItsShadowAlon
   EXPECT_FALSE(darkAt(after, spot));
 }
 
+TEST_F(RenderTest, ACameraMovingALittleKeepsTheShadowMapAndFarRedrawsIt) {
+  Camera& camera = world->standardScene();
+  Vector3 spot = Vector3(0, 1, 0) + kSunTravel * (1.0f / -kSunTravel.y) * 0.8f;
+  spot.y = 0;
+  world->draw();
+  // From 40 m back the shadow is too small to find in the picture; the last case comes back.
+  struct Case {
+    Vector3 at;
+    bool reused, shadowVisible;
+  };
+  for (auto c : {Case{{2.8f, 3, -5}, true, true}, Case{{2.8f, 3.2f, -5.3f}, true, true},
+                 Case{{2.5f, 3, -45}, false, false}, Case{{2.5f, 3, -5}, false, true}}) {
+    camera.transform().localPosition = c.at;
+    camera.transform().lookAt({0, 0.3f, 0});
+    RgbaImage image = world->draw();
+    EXPECT_EQ(world->renderer->stats().scene.shadowMapReused, c.reused) << c.at;
+    if (!c.shadowVisible) continue;
+    Color shaded = RenderWorld::at(image, camera, spot);
+    Color open = RenderWorld::at(image, camera, {-spot.x - 1.0f, 0, spot.z});
+    EXPECT_LT(RenderWorld::brightness(shaded) + 0.15f, RenderWorld::brightness(open))
+        << c.at << ": " << shaded << " vs " << open;
+  }
+}
+
 TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   world->standardScene().viewport = Rect(0, 0, 0.5f, 1);
   Camera& overlay = world->camera({0, 3, -5}, {0, 0, 0});
