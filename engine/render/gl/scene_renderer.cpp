@@ -109,8 +109,22 @@ void SceneRenderer::render(Engine& engine, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
+  // A camera whose pixels a later one clears over entirely is never seen (an orbit camera
+  // left under the chase camera): skip it.
+  cameraRects_.clear();
+  for (const Camera* camera : cameras)
+    cameraRects_.push_back(pixelRect(camera->viewport, width, height));
   glEnable(GL_SCISSOR_TEST);
-  for (const Camera* camera : cameras) drawCamera(*camera, width, height);
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const PixelRect& r = cameraRects_[i];
+    if (r.empty()) continue;
+    bool hidden = false;
+    for (std::size_t j = i + 1; j < cameras.size() && !hidden; ++j)
+      hidden = cameras[j]->clearFlags != CameraClear::depthOnly && cameraRects_[j].covers(r);
+    if (hidden) continue;
+    drawCamera(*cameras[i], r);
+    ++stats_.camerasDrawn;
+  }
   glDisable(GL_SCISSOR_TEST);
   glFrontFace(GL_CW);
 }
@@ -314,13 +328,15 @@ bool SceneRenderer::sameShadowMap() {
   return same;
 }
 
-void SceneRenderer::drawCamera(const Camera& camera, int width, int height) {
-  const Rect& r = camera.viewport;
-  int x0 = std::clamp(static_cast<int>(std::lround(r.x * width)), 0, width);
-  int y0 = std::clamp(static_cast<int>(std::lround(r.y * height)), 0, height);
-  int x1 = std::clamp(static_cast<int>(std::lround((r.x + r.width) * width)), 0, width);
-  int y1 = std::clamp(static_cast<int>(std::lround((r.y + r.height) * height)), 0, height);
-  if (x1 <= x0 || y1 <= y0) return;
+SceneRenderer::PixelRect SceneRenderer::pixelRect(const Rect& r, int width, int height) {
+  auto at = [](float share, int size) {
+    return std::clamp(static_cast<int>(std::lround(share * static_cast<float>(size))), 0, size);
+  };
+  return {at(r.x, width), at(r.y, height), at(r.x + r.width, width), at(r.y + r.height, height)};
+}
+
+void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
+  const auto [x0, y0, x1, y1] = rect;
   glViewport(x0, y0, x1 - x0, y1 - y0);
   glScissor(x0, y0, x1 - x0, y1 - y0);
   float aspect = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);

@@ -26,9 +26,10 @@ namespace gl {
 
 struct SceneStats {
   int cameras = 0;
-  int renderers = 0;  // active mesh renderers with something to draw
-  int drawCalls = 0;  // camera passes, instanced draws
-  int instances = 0;  // camera passes, instances drawn after culling
+  int camerasDrawn = 0;  // those not hidden under a later camera's clear
+  int renderers = 0;     // active mesh renderers with something to draw
+  int drawCalls = 0;     // camera passes, instanced draws
+  int instances = 0;     // camera passes, instances drawn after culling
   int shadowDrawCalls = 0;
   bool shadowMapReused = false;  // nothing it shows changed since the last frame
   int materialChanges = 0;
@@ -87,7 +88,16 @@ class SceneRenderer {
   void upload();
   void bindInstances(const Batch& batch);
   void renderShadowMap(const Camera* viewer, int width, int height);
-  void drawCamera(const Camera& camera, int width, int height);
+  // A camera's viewport in pixels, x0 y0 inclusive, x1 y1 exclusive.
+  struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool covers(const PixelRect& o) const {
+      return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1;
+    }
+  };
+  static PixelRect pixelRect(const Rect& viewport, int width, int height);
+  void drawCamera(const Camera& camera, const PixelRect& rect);
   void drawSky(const CameraView& view);
   void drawBatches(const CameraView& view, bool transparent);
   void bindMaterial(const Material& material);
@@ -106,6 +116,7 @@ class SceneRenderer {
 
   // This frame's scene, found in one walk over the active objects.
   std::vector<Item> items_;
+  std::vector<PixelRect> cameraRects_;
   const Light* mainLight_ = nullptr;
   bool shadowsOn_ = false;
   glm::mat4 lightViewProjection_{1.0f};

@@ -142,6 +142,34 @@ TEST_F(RenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   EXPECT_NE(image.pixel(kWidth / 4, 5), Color::blue());
 }
 
+TEST_F(RenderTest, ACameraClearedOverByALaterOneIsNotDrawn) {
+  Camera& under = world->standardScene();
+  Camera& top = world->camera({0, 3, -5}, {0, 0, 0});
+  top.depth = 1;
+  top.backgroundColor = Color::blue();
+  top.farClipPlane = 1;  // sees nothing but its background
+  struct Case {
+    CameraClear topClear;
+    Rect topViewport;
+    int drawn;
+  };
+  for (auto c : {Case{CameraClear::solidColor, Rect(0, 0, 1, 1), 1},
+                 Case{CameraClear::sky, Rect(-0.1f, 0, 1.2f, 1), 1},
+                 Case{CameraClear::depthOnly, Rect(0, 0, 1, 1), 2},
+                 Case{CameraClear::solidColor, Rect(0, 0, 1, 0.98f), 2}}) {
+    top.clearFlags = c.topClear;
+    top.viewport = c.topViewport;
+    RgbaImage image = world->draw();
+    EXPECT_EQ(world->renderer->stats().scene.camerasDrawn, c.drawn)
+        << static_cast<int>(c.topClear) << " " << c.topViewport;
+    // The picture is what it would be with both drawn: the top's clear, or the box beneath.
+    if (c.topClear == CameraClear::solidColor)
+      EXPECT_EQ(image.pixel(kWidth / 2, kHeight / 2), Color::blue());
+    else if (c.topClear == CameraClear::depthOnly)
+      EXPECT_GT(RenderWorld::at(image, under, {0, 0.5f, -0.5f}).r, 0.5f);
+  }
+}
+
 TEST_F(RenderTest, FogTurnsDistantGroundToTheFogColour) {
   Camera& camera = world->standardScene();
   RenderSettings& settings = GameObject::create("Settings").addComponent<RenderSettings>();
