@@ -10,7 +10,10 @@
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_text.h"
 #include "game/gameplay/level_timer.h"
+#include "game/gameplay/moving_props.h"
 #include "game/gameplay/pickups_and_hurdles.h"
+#include "game/gameplay/presentation.h"
+#include "game/gameplay/spawners.h"
 
 namespace curbside {
 
@@ -35,6 +38,9 @@ void registerGameplayTypes() {
   r.add<texttyper>("texttyper");
   r.add<LevelText>("LevelText");
   r.add<CourseBuilder>("CourseBuilder");
+  registerMovingPropTypes();
+  registerSpawnerTypes();
+  registerPresentationTypes();
 
   StaticsRegistry::add("PlayerPositionManager.currentLevel",
                        [] { return nlohmann::json(PlayerPositionManager::currentLevel); });
