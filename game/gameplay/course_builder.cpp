@@ -17,7 +17,9 @@
 #include "game/gameplay/goal_zones.h"
 #include "game/gameplay/hazard_zones.h"
 #include "game/gameplay/level_setup.h"
+#include "game/gameplay/moving_props.h"
 #include "game/gameplay/pickups_and_hurdles.h"
+#include "game/gameplay/spawners.h"
 #include "game/menus/scene_flow.h"
 
 namespace curbside {
@@ -180,11 +182,14 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
       break;
     }
     case PieceKind::pickup: {
+      // A coin standing on its rim, turning slowly so it catches the eye.
       GameObject& token = placed(root, "Pickup" + n, piece.pose, 0.2f + s.y / 2);
       token.tag = picups::kPickupTag;
-      model(token, "Sphere", s, pickupMaterial.get());
+      model(child(token.transform(), "Coin", {}, Quaternion::euler(0, 0, 90)), "Cylinder",
+            {s.y, 0.12f, s.x}, pickupMaterial.get());
+      token.addComponent<Rotatee>();
       SphereCollider& reach = token.addComponent<SphereCollider>();
-      reach.radius = 0.8f;  // of the token's size: a little wider than it looks
+      reach.radius = 0.8f * s.y;  // a little wider than it looks
       reach.isTrigger = true;
       AudioSource& chime = token.addComponent<AudioSource>();
       chime.clip = pickupClip;
@@ -192,6 +197,9 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
       token.addComponent<picups>();
       break;
     }
+    case PieceKind::traffic:
+      buildTrafficLane(piece, n, root);
+      break;
     case PieceKind::finish: {
       GameObject& line = placed(root, "Stop Line" + n, piece.pose, s.y / 2);
       line.tag = CarHandler::kFinishTag;
@@ -206,6 +214,42 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
       break;
     }
   }
+}
+
+// Cars come on at the lane's start every few seconds, drive its length and are taken away at
+// its end. They run beside the course, never across it, so they set the scene without
+// standing in a driver's way.
+void CourseBuilder::buildTrafficLane(const CoursePiece& piece, const std::string& n,
+                                     Transform& root) {
+  constexpr float kMetresPerFrame = 0.15f;
+  constexpr float kSecondsApart = 4;
+  const Vector3 s = piece.size;
+  GameObject& lane = placed(root, "Traffic Lane" + n, piece.pose);
+  model(child(lane.transform(), "Paving", {0, 0.01f, s.z / 2}), "Box", {s.x + 1.6f, 0.02f, s.z},
+        roadMaterial.get())
+      .castShadows = false;
+  GameObject& car = child(lane.transform(), "Traffic Car", {});
+  car.tag = destr::kTrafficTag;
+  Rigidbody& body = car.addComponent<Rigidbody>();
+  body.isKinematic = true;
+  box(car, {s.x, 1.4f, 4.2f}, {0, 0.8f, 0});
+  model(child(car.transform(), "Body", {0, 0.55f, 0}), "Box", {s.x, 0.7f, 4.2f},
+        trafficMaterial.get());
+  model(child(car.transform(), "Cabin", {0, 1.15f, -0.3f}), "Box", {s.x * 0.85f, 0.55f, 2.1f},
+        trafficMaterial.get());
+  forward& drive = car.addComponent<forward>();
+  drive.whichposition = {0, 0, 1};
+  drive.speed = kMetresPerFrame;
+  car.setActive(false);  // the template; its copies drive
+  GameObject& mark = child(lane.transform(), "Lane Start", {});
+  spawner& spawn = lane.addComponent<spawner>();
+  spawn.spawnee = &car;
+  spawn.cube = &mark.transform();
+  spawn.spawntime = 0.5f;
+  spawn.spawndelay = kSecondsApart;
+  GameObject& sink = child(lane.transform(), "Lane End", {0, 1, s.z});
+  box(sink, {s.x + 2, 3, 2}, {}, true);
+  sink.addComponent<destr>();
 }
 
 void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root) {
@@ -297,6 +341,7 @@ void CourseBuilder::reflect(TypeInfo<CourseBuilder>& t) {
       .field("bayMaterial", &CourseBuilder::bayMaterial)
       .field("markerMaterial", &CourseBuilder::markerMaterial)
       .field("roadMaterial", &CourseBuilder::roadMaterial)
+      .field("trafficMaterial", &CourseBuilder::trafficMaterial)
       .field("alarmClip", &CourseBuilder::alarmClip)
       .field("pickupClip", &CourseBuilder::pickupClip);
 }

@@ -3,6 +3,7 @@
 // pickups, stop lines and obstacles, wired to the scene's controller, HUD and cameras.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -40,7 +41,8 @@ class CourseBuilder : public Behaviour {
   Ref<AudioSource> engineSound;  // silenced when the vehicle is parked
 
   Ref<Material> wallMaterial, parkedMaterial, coneMaterial, hazardMaterial, hazardSpentMaterial,
-      hurdleMaterial, pickupMaterial, finishMaterial, bayMaterial, markerMaterial, roadMaterial;
+      hurdleMaterial, pickupMaterial, finishMaterial, bayMaterial, markerMaterial, roadMaterial,
+      trafficMaterial;
   Ref<AudioClipAsset> alarmClip, pickupClip;
 
   void awake() override;
@@ -53,6 +55,7 @@ class CourseBuilder : public Behaviour {
  private:
   void buildCourse(const LevelCourse& course, Transform& root);
   void buildPiece(const CoursePiece& piece, std::size_t index, Transform& root);
+  void buildTrafficLane(const CoursePiece& piece, const std::string& n, Transform& root);
   void buildParkingZone(const LevelCourse& course, Transform& root);
   void buildTimedSpot(const LevelCourse& course, Transform& root);
   void aimActionCamera(const GroundPose& goal);

@@ -13,8 +13,8 @@ namespace curbside {
 namespace {
 
 constexpr const char* kGoalNames[] = {"park", "spot"};
-constexpr const char* kPieceNames[] = {"wall",   "parked", "cone",   "hazard",
-                                       "hurdle", "pickup", "finish", "road"};
+constexpr const char* kPieceNames[] = {"wall",   "parked", "cone", "hazard", "hurdle",
+                                       "pickup", "finish", "road", "traffic"};
 constexpr float kExtent = LevelTable::kCourseExtent;
 
 template <class E>
@@ -53,6 +53,8 @@ Vector3 defaultSize(PieceKind kind) {
       return {4, 0.02f, 0.4f};
     case PieceKind::road:
       return {8, 0.02f, 8};
+    case PieceKind::traffic:
+      return {1.8f, 1.5f, 60};
   }
   return {1, 1, 1};
 }

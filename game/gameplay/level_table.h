@@ -33,14 +33,15 @@ enum class GoalKind {
 };
 
 enum class PieceKind {
-  wall,    // a solid block: kerbs, buildings, barriers
-  parked,  // a parked car, solid
-  cone,    // a light traffic cone that the vehicle can knock over
-  hazard,  // a zone that wears the vehicle down while it stays inside
-  hurdle,  // a boom barrier that lifts when the vehicle bumps it
-  pickup,  // a token that vanishes with a sound when driven through
-  finish,  // a stop line: the vehicle freezes the moment it touches it
-  road,    // paving drawn on the ground; nothing to bump into
+  wall,     // a solid block: kerbs, buildings, barriers
+  parked,   // a parked car, solid
+  cone,     // a light traffic cone that the vehicle can knock over
+  hazard,   // a zone that wears the vehicle down while it stays inside
+  hurdle,   // a boom barrier that lifts when the vehicle bumps it
+  pickup,   // a token that vanishes with a sound when driven through
+  finish,   // a stop line: the vehicle freezes the moment it touches it
+  road,     // paving drawn on the ground; nothing to bump into
+  traffic,  // a side lane where cars come and go; size.z is its length along the heading
 };
 
 struct CoursePiece {

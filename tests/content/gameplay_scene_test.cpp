@@ -136,6 +136,27 @@ TEST_F(GameplayScene, TheHudButtonsPauseSwitchTheCameraAndTheSteering) {
   EXPECT_TRUE(isActive(state, "Orbit Camera"));
 }
 
+TEST_F(GameplayScene, TrafficComesAndGoesBesideTheCourse) {
+  // Level 1 has two lanes of 60 m; cars drive 9 m/s and come every 4 s, so about two a lane
+  // are out at any time once the first have reached the end.
+  Engine& engine = launchAt(1);
+  auto cars = [&] {
+    int n = 0;
+    engine.world().forEachObject(
+        [&](GameObject& o) {
+          if (o.name == "Traffic Car" && o.activeInHierarchy() && !o.isDestroying()) ++n;
+          return true;
+        },
+        false);
+    return n;
+  };
+  engine.runFrames(60 * 3);
+  EXPECT_GE(cars(), 2);
+  engine.runFrames(60 * 30);
+  EXPECT_GE(cars(), 2);
+  EXPECT_LE(cars(), 6) << "cars reaching the end of a lane are taken away";
+}
+
 TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   launchAt(1);
   ASSERT_EQ(play(std::string(kStart) + R"({"until_active": "Canvas/TimesUpPanel", "timeout": 50})"),

@@ -26,6 +26,9 @@ def piece(kind, x, z, heading=0, size=None):
     return p
 def road(x0, x1, z0, z1):
     return {"kind": "road", "at": [(x0 + x1) / 2, (z0 + z1) / 2], "size": [abs(x1 - x0), 0.02, abs(z1 - z0)]}
+def lane(x, z, heading, length):
+    # Cars come and go here, beside the course.
+    return {"kind": "traffic", "at": [x, z], "heading": heading, "size": [1.8, 1.5, length]}
 def box_corridor(x0, x1, z0, z1):
     return [road(x0, x1, z0, z1), wall_x(x0 - 0.25, z0, z1), wall_x(x1 + 0.25, z0, z1),
             wall_z(z0 - 0.25, x0 - 0.5, x1 + 0.5), wall_z(z1 + 0.25, x0 - 0.5, x1 + 0.5)]
@@ -40,32 +43,32 @@ L = []
 # 1: straight street, bay between two parked cars.
 L.append(level(45, "Drive up the street and park in the yellow bay.", (0, 0),
     ("park", 0, 42), box_corridor(-5, 5, -5, 50) + [
-        piece("parked", -2.7, 42), piece("parked", 2.7, 42), piece("cone", -3.5, 20), piece("cone", 3.5, 28)],
+        piece("parked", -2.7, 42), piece("parked", 2.7, 42), piece("cone", -3.5, 20), piece("cone", 3.5, 28)] + [lane(-9, -5, 0, 60), lane(9, 55, 180, 60)],
     [[0, 30]]))
 # 2: a right turn.
 L.append(level(55, "Turn {right} at the corner and park in the bay.", (0, 0),
     ("park", 36, 30, 90), [
         wall_x(-4.25, -5, 34.5), wall_z(34.25, -4.5, 44.5), wall_z(25.75, 4, 44.5), wall_x(4.25, -5, 26),
         wall_x(44.25, 26, 34.5), wall_z(-5.25, -4.5, 4.5), road(-4, 4, -5, 34), road(4, 44, 26, 34),
-        piece("cone", 2.5, 12), piece("cone", -2.5, 18), piece("parked", 36, 32.6 + 0.1, 90)],
+        piece("cone", 2.5, 12), piece("cone", -2.5, 18), piece("parked", 36, 32.6 + 0.1, 90)] + [lane(-9, -5, 0, 50), lane(-10, 39, 90, 60)],
     [[0, 22], [6, 30], [24, 30]]))
 # 3: pickups, then the timed spot.
 L.append(level(50, "Collect the tokens, then drive into the bay and hold still while the bar fills.",
     (0, 0), ("spot", 0, 45), box_corridor(-5, 5, -5, 54) + [
         piece("pickup", 0, 12), piece("pickup", 0, 20), piece("pickup", 0, 28),
-        piece("parked", -3.2, 45), piece("parked", 3.2, 45)],
+        piece("parked", -3.2, 45), piece("parked", 3.2, 45)] + [lane(-9, -5, 0, 65), lane(9, 60, 180, 65)],
     [[0, 35]]))
 # 4: cone slalom past a hazard patch.
 L.append(level(70, "Weave through the cones. Keep off the red patches: they wreck the car.", (0, 0),
     ("park", 0, 70), box_corridor(-6, 6, -5, 80) + [
         piece("cone", -2.2, 15), piece("cone", 2.2, 25), piece("cone", -2.2, 35), piece("cone", 2.2, 45),
-        piece("hazard", 4.2, 30, size=[3, 0.05, 8]), piece("hazard", -4.2, 50, size=[3, 0.05, 8])],
+        piece("hazard", 4.2, 30, size=[3, 0.05, 8]), piece("hazard", -4.2, 50, size=[3, 0.05, 8])] + [lane(-10, -5, 0, 90), lane(10, 85, 180, 90)],
     [[1.4, 15], [-1.2, 25], [1.2, 35], [-1.2, 45], [0, 57]]))
 # 5: a boom barrier, then a kerbside bay.
 L.append(level(70, "Nudge the barrier to lift it, then park at the kerb.", (0, 0),
     ("park", 2.2, 50), box_corridor(-5, 5, -5, 70) + [
         piece("hurdle", 0, 25, size=[9.4, 1.1, 0.15]),
-        piece("parked", 2.2, 32), piece("parked", 2.2, 60), piece("cone", -3.5, 40)],
+        piece("parked", 2.2, 32), piece("parked", 2.2, 60), piece("cone", -3.5, 40)] + [lane(9, 75, 180, 80)],
     [[-1, 18], [-1, 32], [2.2, 42]]))
 # 6: a left turn between hazards, then the timed spot.
 L.append(level(70, "Turn {left} without touching the red patches and hold still in the bay.", (0, 0),
@@ -74,27 +77,27 @@ L.append(level(70, "Turn {left} without touching the red patches and hold still 
         wall_x(-45.25, 31.5, 40.5), wall_z(-5.25, -4.5, 4.5), road(-4, 4, -5, 40), road(-45, -4, 32, 40),
         piece("hazard", 0, 18, size=[3, 0.05, 4]),
         piece("hazard", 2.5, 38, size=[3, 0.05, 3]), piece("hazard", -18, 33.5, size=[6, 0.05, 2.5]),
-        piece("cone", -2.5, 8), piece("cone", -2.5, 26)],
+        piece("cone", -2.5, 8), piece("cone", -2.5, 26)] + [lane(9, -5, 0, 50), lane(-50, 45, 90, 60)],
     [[2.5, 10], [2.5, 24], [0, 30], [-6, 36], [-22, 37]]))
 # 7: a chicane of parked cars.
 L.append(level(75, "Find a way round the parked cars and park in the bay.", (6, 0),
     ("park", 0, 72), box_corridor(-12, 12, -5, 80) + [
         piece("parked", -9.8, 25, 90), piece("parked", -5.2, 25, 90), piece("parked", -0.6, 25, 90),
         piece("parked", 0.6, 45, 90), piece("parked", 5.2, 45, 90), piece("parked", 9.8, 45, 90),
-        piece("cone", 8, 10), piece("pickup", -6, 35)],
+        piece("cone", 8, 10), piece("pickup", -6, 35)] + [lane(16, -5, 0, 90)],
     [[6, 18], [6, 29], [-6, 40], [-6, 51], [0, 60]]))
 # 8: a gap in a row of parked cars.
 L.append(level(60, "Pull into the gap between the parked cars.", (0, 0),
     ("park", 3.8, 33), box_corridor(-6, 6, -5, 60) + [
         piece("parked", 3.8, 14), piece("parked", 3.8, 20), piece("parked", 3.8, 46), piece("parked", 3.8, 52),
-        piece("cone", -4, 30)],
+        piece("cone", -4, 30)] + [lane(-10, -5, 0, 70)],
     [[0, 14], [0, 22], [2.5, 27]]))
 # 9: two barriers, tokens and a stop line at the bay.
 L.append(level(80, "Lift both barriers, collect the tokens and stop on the white line.", (0, 0),
     ("park", 0, 75), box_corridor(-5, 5, -5, 85) + [
         piece("hurdle", 0, 20, size=[9.4, 1.1, 0.15]), piece("hurdle", 0, 45, size=[9.4, 1.1, 0.15]),
         piece("pickup", 0, 30), piece("pickup", 0, 35), piece("pickup", 0, 55),
-        piece("finish", 0, 77, size=[2.8, 0.02, 0.4]), piece("parked", -3, 75), piece("parked", 3, 75)],
+        piece("finish", 0, 77, size=[2.8, 0.02, 0.4]), piece("parked", -3, 75), piece("parked", 3, 75)] + [lane(-9, -5, 0, 95), lane(9, 90, 180, 95)],
     [[0, 62]]))
 # 10: the long way round.
 L.append(level(100, "The long way round: mind the patches and the barrier, then hold still in the bay.",
@@ -105,7 +108,7 @@ L.append(level(100, "The long way round: mind the patches and the barrier, then 
         road(-4, 4, -5, 44), road(4, 38, 36, 44), road(30, 38, 44, 90),
         piece("hazard", -2.5, 20, size=[3, 0.05, 6]), piece("cone", 2.2, 12), piece("cone", -1.5, 28),
         piece("hurdle", 15, 40, 90, size=[8, 1.1, 0.15]), piece("pickup", 22, 40), piece("pickup", 26, 40),
-        piece("hazard", 36.5, 62, size=[3, 0.05, 6])],
+        piece("hazard", 36.5, 62, size=[3, 0.05, 6])] + [lane(-9, -5, 0, 55), lane(42, 0, 0, 95)],
     [[0, 30], [6, 40], [26, 40], [34, 48], [33.5, 64]]))
 
 
