@@ -7,6 +7,7 @@
 #include "game/menus/garage.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/reward_cards.h"
 #include "game/menus/scene_flow.h"
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
@@ -23,6 +24,7 @@ void registerGameTypes() {
   registerMainMenuTypes();
   registerLevelSelectionTypes();
   registerGarageTypes();
+  registerRewardCardTypes();
   registerGameAudioTypes();
   registerGameplayTypes();
   registerVehicleTypes();
