@@ -131,6 +131,7 @@ void SceneRenderer::render(Engine& engine, int width, int height) {
 
 void SceneRenderer::collect(Engine& engine, const Camera* viewer) {
   items_.clear();
+  casters_.clear();
   mainLight_ = nullptr;
   environment_ = {};
   bool settingsFound = false, casterFound = false;
@@ -167,10 +168,16 @@ void SceneRenderer::collect(Engine& engine, const Camera* viewer) {
     Vector3 p = viewer->transform().position();
     eye = {p.x, p.y, p.z};
   }
-  for (Item& item : items_) item.distance = glm::length(item.center - eye) - item.radius;
-  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.casts, a.distance) <
-           std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.casts, b.distance);
+  // Small keys sort faster than the items they stand for.
+  drawOrder_.clear();
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const Item& item = items_[i];
+    drawOrder_.push_back({item.material, item.mesh, glm::length(item.center - eye) - item.radius,
+                          static_cast<std::uint32_t>(i), item.transparent, item.mirrored});
+  }
+  std::sort(drawOrder_.begin(), drawOrder_.end(), [](const DrawKey& a, const DrawKey& b) {
+    return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.distance) <
+           std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.distance);
   });
   stats_.renderers = static_cast<int>(items_.size());
 }
@@ -194,27 +201,26 @@ void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
   item.transparent = isTransparent(*material);
   item.casts = renderer.castShadows;
   item.receives = renderer.receiveShadows;
-  item.order = items_.size();
   items_.push_back(item);
+  if (item.casts && !item.transparent) casters_.push_back({gpu->upload, item.model, item.mirrored});
 }
 
 void SceneRenderer::prepare(const Frustum& frustum, bool shadowPass) {
   instances_.clear();
   batches_.clear();
   if (!shadowPass) {
-    for (const Item& item : items_) addInstance(item, frustum, false);
+    for (const DrawKey& key : drawOrder_) addInstance(items_[key.item], frustum, false);
     return;
   }
-  // The casters by mesh in the order the world holds them, not by distance: a moving camera
-  // must not make the same casters look like a new shadow map.
+  // Casters batch by mesh alone: the shadow pass has no materials.
   shadowOrder_.clear();
-  for (std::size_t i = 0; i < items_.size(); ++i)
+  for (std::uint32_t i = 0; i < items_.size(); ++i)
     if (items_[i].casts && !items_[i].transparent) shadowOrder_.push_back(i);
-  std::sort(shadowOrder_.begin(), shadowOrder_.end(), [&](std::size_t a, std::size_t b) {
+  std::sort(shadowOrder_.begin(), shadowOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
     const Item &x = items_[a], &y = items_[b];
-    return std::tie(x.mesh, x.mirrored, x.order) < std::tie(y.mesh, y.mirrored, y.order);
+    return std::tie(x.mesh, x.mirrored, a) < std::tie(y.mesh, y.mirrored, b);
   });
-  for (std::size_t i : shadowOrder_) addInstance(items_[i], frustum, true);
+  for (std::uint32_t i : shadowOrder_) addInstance(items_[i], frustum, true);
 }
 
 void SceneRenderer::addInstance(const Item& item, const Frustum& frustum, bool shadowPass) {
@@ -276,8 +282,8 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
     glReadBuffer(GL_NONE);
     shadowTextureSize_ = size;
     shadowValid_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
 
   const Rect& vp = viewer->viewport;
   float aspect = std::max(1.0f, vp.width * width) / std::max(1.0f, vp.height * height);
@@ -290,13 +296,16 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
   lightViewProjection_ = shadowRegion_.matrix();
 
   shadowsOn_ = true;
-  prepare(Frustum::of(lightViewProjection_), true);
-  // A still scene keeps last frame's map while the camera stays inside the region it covers.
-  if (sameShadowMap()) {
+  // Still casters keep last frame's map while the camera stays inside the region it covers.
+  if (shadowValid_ && shadowMatrix_ == lightViewProjection_ && shadowCasters_ == casters_) {
     stats_.shadowMapReused = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     return;
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
+  shadowValid_ = true;
+  shadowMatrix_ = lightViewProjection_;
+  shadowCasters_.swap(casters_);
+  prepare(Frustum::of(lightViewProjection_), true);
   glViewport(0, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);
   glCullFace(GL_FRONT);
@@ -311,21 +320,6 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
   }
   glCullFace(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-}
-
-bool SceneRenderer::sameShadowMap() {
-  shadowScratch_.clear();
-  for (const Batch& b : batches_)
-    shadowScratch_.push_back({b.mesh->upload, b.first, b.count, b.mirrored});
-  const bool same = shadowValid_ && shadowMatrix_ == lightViewProjection_ &&
-                    shadowScratch_ == shadowBatches_ && shadowInstances_ == instances_;
-  if (!same) {
-    shadowValid_ = true;
-    shadowMatrix_ = lightViewProjection_;
-    shadowBatches_.swap(shadowScratch_);
-    shadowInstances_.assign(instances_.begin(), instances_.end());
-  }
-  return same;
 }
 
 SceneRenderer::PixelRect SceneRenderer::pixelRect(const Rect& r, int width, int height) {

@@ -54,9 +54,15 @@ class SceneRenderer {
     glm::mat4 model{1.0f};
     glm::vec3 center{0.0f};
     float radius = 0;
-    float distance = 0;     // from the main camera to the bounding sphere
-    std::size_t order = 0;  // in the walk over the world
     bool transparent = false, mirrored = false, casts = true, receives = true;
+  };
+  // An item's place in the camera passes: by material and mesh, nearest first.
+  struct DrawKey {
+    const Material* material;
+    GpuMesh* mesh;
+    float distance;  // from the main camera to the bounding sphere
+    std::uint32_t item;
+    bool transparent, mirrored;
   };
   struct Batch {
     const Material* material = nullptr;
@@ -115,7 +121,8 @@ class SceneRenderer {
   int shadowTextureSize_ = 0;
 
   // This frame's scene, found in one walk over the active objects.
-  std::vector<Item> items_;
+  std::vector<Item> items_;  // in the order the world holds them
+  std::vector<DrawKey> drawOrder_;
   std::vector<PixelRect> cameraRects_;
   const Light* mainLight_ = nullptr;
   bool shadowsOn_ = false;
@@ -124,22 +131,19 @@ class SceneRenderer {
 
   std::vector<float> instances_;
   std::vector<Batch> batches_;
-  std::vector<std::size_t> shadowOrder_;
+  std::vector<std::uint32_t> shadowOrder_;
 
-  // What the shadow map holds, to tell whether this frame's would be the same.
-  struct ShadowBatch {
+  // What the shadow map shows, to tell whether this frame's would be the same.
+  struct Caster {
     std::uint64_t meshUpload;
-    std::size_t first;
-    GLsizei count;
+    glm::mat4 model;
     bool mirrored;
-    bool operator==(const ShadowBatch&) const = default;
+    bool operator==(const Caster&) const = default;
   };
-  bool sameShadowMap();
   bool shadowValid_ = false;
   ShadowRegion shadowRegion_;
   glm::mat4 shadowMatrix_{1.0f};
-  std::vector<float> shadowInstances_;
-  std::vector<ShadowBatch> shadowBatches_, shadowScratch_;
+  std::vector<Caster> casters_, shadowCasters_;  // this frame's, the map's
   SceneStats stats_;
 };
 
