@@ -4,7 +4,9 @@
 #include "game/audio/audio_types.h"
 #include "game/control/control_types.h"
 #include "game/gameplay/gameplay_types.h"
+#include "game/menus/daily_rewards.h"
 #include "game/menus/garage.h"
+#include "game/menus/item_shop.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/reward_cards.h"
@@ -25,6 +27,8 @@ void registerGameTypes() {
   registerLevelSelectionTypes();
   registerGarageTypes();
   registerRewardCardTypes();
+  registerDailyRewardTypes();
+  registerItemShopTypes();
   registerGameAudioTypes();
   registerGameplayTypes();
   registerVehicleTypes();
