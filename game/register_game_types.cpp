@@ -11,6 +11,7 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/reward_cards.h"
 #include "game/menus/scene_flow.h"
+#include "game/menus/skins_and_paint.h"
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
 #include "game/services/services_types.h"
@@ -26,6 +27,7 @@ void registerGameTypes() {
   registerMainMenuTypes();
   registerLevelSelectionTypes();
   registerGarageTypes();
+  registerSkinTypes();
   registerRewardCardTypes();
   registerDailyRewardTypes();
   registerItemShopTypes();
