@@ -52,22 +52,33 @@ void StoreController::reflect(TypeInfo<StoreController>& t) {
   t.operation("ClickEvents", &StoreController::ClickEvents);
 }
 
-void ItemShopCounts::update() {
+void ItemShopScreen::update() {
   for (auto [text, key] :
        {std::pair{&coinsText, kCoinsKey}, std::pair{&simpleBombText, kSimpleBombsKey},
         std::pair{&c4BombText, kC4BombsKey}})
     if (*text) (*text)->setText(std::to_string(PrefStore::getInt(key, 0)));
 }
 
-void ItemShopCounts::reflect(TypeInfo<ItemShopCounts>& t) {
-  t.field("coinsText", &ItemShopCounts::coinsText)
-      .field("simpleBombText", &ItemShopCounts::simpleBombText)
-      .field("c4BombText", &ItemShopCounts::c4BombText);
+void ItemShopScreen::showShop() {
+  if (shopPanel) shopPanel->setActive(true);
+}
+
+void ItemShopScreen::hideShop() {
+  if (shopPanel) shopPanel->setActive(false);
+}
+
+void ItemShopScreen::reflect(TypeInfo<ItemShopScreen>& t) {
+  t.field("shopPanel", &ItemShopScreen::shopPanel)
+      .field("coinsText", &ItemShopScreen::coinsText)
+      .field("simpleBombText", &ItemShopScreen::simpleBombText)
+      .field("c4BombText", &ItemShopScreen::c4BombText);
+  t.operation("showShop", &ItemShopScreen::showShop)
+      .operation("hideShop", &ItemShopScreen::hideShop);
 }
 
 void registerItemShopTypes() {
   TypeRegistry::instance().add<StoreController>("StoreController");
-  TypeRegistry::instance().add<ItemShopCounts>("ItemShopCounts");
+  TypeRegistry::instance().add<ItemShopScreen>("ItemShopScreen");
 }
 
 }  // namespace curbside

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/graphic.h"
 
@@ -30,15 +31,18 @@ class StoreController : public Behaviour {
   static void reflect(TypeInfo<StoreController>& t);
 };
 
-// The shop screen's counts of coins and bombs, read from the store each frame so a purchase
-// shows at once.
-class ItemShopCounts : public Behaviour {
+// The shop screen: opening and closing its panel, and the counts of coins and bombs, read from
+// the store each frame so a purchase shows at once.
+class ItemShopScreen : public Behaviour {
  public:
+  Ref<GameObject> shopPanel;
   Ref<Text> coinsText, simpleBombText, c4BombText;
 
   void update() override;
+  void showShop();
+  void hideShop();
 
-  static void reflect(TypeInfo<ItemShopCounts>& t);
+  static void reflect(TypeInfo<ItemShopScreen>& t);
 };
 
 void registerItemShopTypes();

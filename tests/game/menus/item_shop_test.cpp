@@ -27,7 +27,7 @@ TEST(ItemShop, PurchasesTakeCoinsOnlyAboveThePrice) {
     Engine engine;
     installUi(engine);
     ASSERT_TRUE(engine.scenes().loadFromText(R"({"objects": [
-      {"name": "Shop", "components": [{"type": "StoreController"}, {"type": "ItemShopCounts",
+      {"name": "Shop", "components": [{"type": "StoreController"}, {"type": "ItemShopScreen",
          "coinsText": "Coins:Text", "simpleBombText": "Bombs:Text", "c4BombText": "C4:Text"}]},
       {"name": "Coins", "components": [{"type": "Text"}]},
       {"name": "Bombs", "components": [{"type": "Text"}]},
