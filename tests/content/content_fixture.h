@@ -12,6 +12,8 @@
 #include "app/game_runtime.h"
 #include "app/script_runner.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/level_setup.h"
 #include "game/vehicle/driving_input.h"
@@ -66,6 +68,36 @@ class ContentTest : public ::testing::Test {
     return "script did not finish";
   }
   nlohmann::json dump() { return ScriptRunner::dumpState(*engine_, scriptDriverFor(*engine_)); }
+
+  // On the complete panel: turns cards over by taps until the reward screen lets the player go
+  // on, then taps its "Continue". Returns the failure, or empty.
+  std::string passRewardCards() {
+    const std::string screen = "Canvas/CompletePanel/RewardCards";
+    // Two frames more, so the screen has dealt its hand and locked its button.
+    std::string failure =
+        play("{\"until_active\": \"" + screen + "/Hand\", \"timeout\": 6}\n{\"frames\": 2}");
+    if (!failure.empty()) return failure;
+    for (int turned = 0; turned < 8; ++turned) {
+      GameObject* done = UiSystem::current()->findWidget(screen + "/Done");
+      if (done && done->getComponent<Button>()->interactable)
+        return play(R"({"tap_label": "Continue"}
+{"frames": 2})");
+      GameObject* hand = engine_->world().find(screen + "/Hand");
+      std::string card;
+      for (Transform* c : hand ? hand->transform().children() : std::vector<Transform*>{}) {
+        GameObject* blank =
+            engine_->world().find(screen + "/Hand/" + c->gameObject().name + "/Blank");
+        if (blank && blank->activeInHierarchy() && blank->getComponent<Button>()->interactable) {
+          card = screen + "/Hand/" + c->gameObject().name + "/Blank";
+          break;
+        }
+      }
+      if (card.empty()) return "no card left to turn over on the reward screen";
+      failure = play("{\"tap\": \"" + card + "\"}\n{\"frames\": 2}");
+      if (!failure.empty()) return failure;
+    }
+    return "the reward screen never let the player go on";
+  }
 
   std::filesystem::path dataDir_;
   std::unique_ptr<Engine> engine_;

@@ -48,6 +48,7 @@ TEST_F(GameplayScene, LevelOneDrivenByKeysCompletesAndNextOpensLevelTwo) {
   EXPECT_EQ(state["texts"]["Canvas/CompletePanel/Box/CashEarned"], "Cash Earned 1000");
   EXPECT_EQ(state["time_scale"], 0.0);
 
+  ASSERT_EQ(passRewardCards(), "");
   ASSERT_EQ(play(R"({"tap_label": "Next"}
 {"until_active": "Canvas/Objective/Box/Close", "timeout": 5})"),
             "");

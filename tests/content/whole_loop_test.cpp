@@ -55,8 +55,10 @@ TEST_F(WholeLoop, FromAFreshInstallLevelOneOpensLevelTwo) {
   ASSERT_EQ(play(R"({"tap_label": "1"}
 {"until_scene": "Main 1", "timeout": 10}
 {"autopilot": true, "timeout": 60}
-{"until_active": "Canvas/CompletePanel", "timeout": 2}
-{"tap_label": "Home"}
+{"until_active": "Canvas/CompletePanel", "timeout": 2})"),
+            "");
+  ASSERT_EQ(passRewardCards(), "");
+  ASSERT_EQ(play(R"({"tap_label": "Home"}
 {"until_scene": "MainMenu", "timeout": 10}
 {"until_active": "HouseAds/Interstitial/Close", "timeout": 2}
 {"tap": "HouseAds/Interstitial/Close"}
