@@ -185,9 +185,11 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
       // A coin standing on its rim, turning slowly so it catches the eye.
       GameObject& token = placed(root, "Pickup" + n, piece.pose, 0.2f + s.y / 2);
       token.tag = picups::kPickupTag;
-      model(child(token.transform(), "Coin", {}, Quaternion::euler(0, 0, 90)), "Cylinder",
+      // The coin turns inside a still holder, so its trigger never has to follow it.
+      GameObject& spin = child(token.transform(), "Spin", {});
+      spin.addComponent<Rotatee>();
+      model(child(spin.transform(), "Coin", {}, Quaternion::euler(0, 0, 90)), "Cylinder",
             {s.y, 0.12f, s.x}, pickupMaterial.get());
-      token.addComponent<Rotatee>();
       SphereCollider& reach = token.addComponent<SphereCollider>();
       reach.radius = 0.8f * s.y;  // a little wider than it looks
       reach.isTrigger = true;
