@@ -29,13 +29,15 @@ double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-// The level with the most pieces, counted from one.
+// Of the ten designed levels (the rest are their variants), the one with the most pieces,
+// counted from one.
 int busiestLevel(Engine& engine) {
+  constexpr std::size_t kDesigned = 10;
   std::string why;
   LevelTable* table = engine.assets().find<LevelTable>("courses", &why);
   if (!table) return 1;
   std::size_t best = 0;
-  for (std::size_t i = 1; i < table->levels.size(); ++i)
+  for (std::size_t i = 1; i < std::min(kDesigned, table->levels.size()); ++i)
     if (table->levels[i].pieces.size() > table->levels[best].pieces.size()) best = i;
   return static_cast<int>(best) + 1;
 }
