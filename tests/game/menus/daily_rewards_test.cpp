@@ -16,6 +16,7 @@
 #include "game/gameplay/level_timer.h"
 #include "game/register_game_types.h"
 #include "game/services/house_ads.h"
+#include "tests/game/menus/menu_layers.h"
 
 namespace curbside {
 namespace {
@@ -67,17 +68,7 @@ struct RewardsFixture {
   // `lastClaim` hours before now, the day of the last claim; none for a first launch.
   explicit RewardsFixture(std::optional<double> hoursSinceClaim = std::nullopt, int lastDay = 0)
       : clock(kNow) {
-    registerUiTypes();
-    registerAudioTypes();
-    registerGameTypes();
-    installInput(engine);
-    installUi(engine);
-    installAudio(engine, false);
-    installApplication(engine);
-    HouseAdsSettings settings;
-    settings.rewardedSeconds = 0.1;
-    ads = &installHouseAds(engine, settings);
-    ads->startAds();
+    ads = &testing::installMenuLayers(engine, testing::shortVideos());
     engine.prefs().setInt(Solaris::kCashKey, 1000);
     Solaris::PLAYER_CASH.reload();
     if (hoursSinceClaim) {

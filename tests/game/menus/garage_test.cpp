@@ -16,6 +16,7 @@
 #include "game/gameplay/level_timer.h"
 #include "game/register_game_types.h"
 #include "game/services/house_ads.h"
+#include "tests/game/menus/menu_layers.h"
 
 namespace curbside {
 namespace {
@@ -45,17 +46,7 @@ std::string garageScene(int startIndex) {
 
 struct GarageFixture {
   explicit GarageFixture(int cash, int startIndex = 0) {
-    registerUiTypes();
-    registerAudioTypes();
-    registerGameTypes();
-    installInput(engine);
-    installUi(engine);
-    installAudio(engine, false);
-    installApplication(engine);
-    HouseAdsSettings settings;
-    settings.rewardedSeconds = 0.1;
-    ads = &installHouseAds(engine, settings);
-    ads->startAds();
+    ads = &testing::installMenuLayers(engine, testing::shortVideos());
     engine.prefs().setInt(Solaris::kCashKey, cash);
     Solaris::PLAYER_CASH.reload();
     reopen(startIndex);

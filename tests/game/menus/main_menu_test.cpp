@@ -10,6 +10,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/register_game_types.h"
 #include "game/services/house_ads.h"
+#include "tests/game/menus/menu_layers.h"
 
 namespace curbside {
 namespace {
@@ -35,15 +36,7 @@ const char* kMenu = R"({"objects": [
 
 struct MenuFixture {
   explicit MenuFixture(int storedSelectedLevel = 0) {
-    registerUiTypes();
-    registerAudioTypes();
-    registerGameTypes();
-    installInput(engine);
-    installUi(engine);
-    installAudio(engine, false);
-    installApplication(engine);
-    ads = &installHouseAds(engine);
-    ads->startAds();
+    ads = &testing::installMenuLayers(engine);
     engine.prefs().setInt("CurrentSelectedLevel", storedSelectedLevel);
     EXPECT_TRUE(engine.scenes().loadFromText(kMenu, "MainMenu", 3));
     engine.frame(1.0 / 60);
