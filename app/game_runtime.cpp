@@ -45,7 +45,10 @@ void installGameLayers(Engine& engine, bool headless) {
   installAnimationAssets(engine);
   installAudio(engine, !headless, {CURBSIDE_GENERATED_AUDIO_DIR});
   installApplication(engine);
-  installFetch(engine);
+  // Headless runs repeat exactly: a transfer would finish at a frame the network decides.
+  FetchLimits fetchLimits;
+  fetchLimits.offline = headless;
+  installFetch(engine, fetchLimits);
   installHouseAds(engine);
   installAnalytics(engine);
   installVehicleKit(engine);

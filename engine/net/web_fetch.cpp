@@ -302,6 +302,10 @@ void WebFetch::request(std::string url, bool image, Callback done) {
     w.publish(id, failure(url, *reason));
     return;
   }
+  if (limits_.offline) {
+    w.publish(id, failure(url, "the network is off in this run"));
+    return;
+  }
   if (!w.multi) {
     w.publish(id, failure(url, "libcurl could not be started"));
     return;

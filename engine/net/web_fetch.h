@@ -21,6 +21,9 @@ struct FetchLimits {
   std::size_t maxImageBytes = 512 * 1024;
   int maxImageWidth = 1024;
   int maxImageHeight = 1024;
+  // Every fetch fails at once, at the next delivery, without touching the network: headless
+  // runs stay deterministic (a transfer's finishing frame depends on the network's timing).
+  bool offline = false;
 };
 
 struct FetchResult {

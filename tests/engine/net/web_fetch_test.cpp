@@ -134,6 +134,24 @@ TEST(WebFetch, DeliversTextAndImagesOnTheOwnersThread) {
             test::patternPixel(2, 1));
 }
 
+TEST(WebFetch, OfflineFailsEveryFetchAtTheNextDelivery) {
+  LoopbackServer server;
+  FetchLimits limits;
+  limits.offline = true;
+  WebFetch fetch(limits);
+  FetchResult result;
+  int calls = 0;
+  fetch.fetchText(server.url("/text"), [&](FetchResult r) {
+    ++calls;
+    result = std::move(r);
+  });
+  EXPECT_EQ(calls, 0) << "callbacks still wait for a delivery";
+  EXPECT_EQ(fetch.deliver(), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error.find("the network is off"), std::string::npos) << result.error;
+}
+
 TEST(WebFetch, KeepsRedirectsBodiesAndAddressesWithinBounds) {
   LoopbackServer server;
   struct Case {
