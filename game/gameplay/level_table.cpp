@@ -59,6 +59,15 @@ Vector3 defaultSize(PieceKind kind) {
   return {1, 1, 1};
 }
 
+// "<file>: levels[2].pieces[0]: what, found ..." for an entry that is not what it should be;
+// `prefix` is the entry's path with its trailing dot.
+bool fail(std::string& error, const std::string& file, const std::string& prefix,
+          const std::string& what, const nlohmann::json& found) {
+  error = file + ": " + prefix.substr(0, prefix.size() - 1) + ": " + what + ", found " +
+          describeJson(found);
+  return false;
+}
+
 void readPose(JsonFieldReader& reader, GroundPose& pose) {
   reader.vector("at", pose.at, kExtent);
   reader.number("heading", pose.heading, -360, 360, false);
@@ -66,11 +75,7 @@ void readPose(JsonFieldReader& reader, GroundPose& pose) {
 
 bool readPiece(const nlohmann::json& node, const std::string& file, const std::string& prefix,
                CoursePiece& piece, std::string& error) {
-  if (!node.is_object()) {
-    error = file + ": " + prefix.substr(0, prefix.size() - 1) + ": expected an object, found " +
-            describeJson(node);
-    return false;
-  }
+  if (!node.is_object()) return fail(error, file, prefix, "expected an object", node);
   JsonFieldReader reader(node, file, prefix, error);
   reader.onlyKnown({"kind", "at", "heading", "size"});
   readKind(reader, piece.kind);
@@ -84,24 +89,20 @@ bool readPiece(const nlohmann::json& node, const std::string& file, const std::s
 
 bool readRoutePoint(const nlohmann::json& node, const std::string& file, const std::string& prefix,
                     RoutePoint& point, std::string& error) {
-  const std::string where = file + ": " + prefix.substr(0, prefix.size() - 1);
   if (node.is_array()) {  // the short form [x, z]
     const bool good = node.size() == 2 && node[0].is_number() && node[1].is_number() &&
                       std::fabs(node[0].get<double>()) <= kExtent &&
                       std::fabs(node[1].get<double>()) <= kExtent;
-    if (!good) {
-      error = where + ": expected [x, z], each within " +
-              JsonFieldReader::range(-kExtent, kExtent) + ", found " + describeJson(node);
-      return false;
-    }
+    if (!good)
+      return fail(error, file, prefix,
+                  "expected [x, z], each within " + JsonFieldReader::range(-kExtent, kExtent),
+                  node);
     point.at = {node[0].get<float>(), node[1].get<float>()};
     return true;
   }
-  if (!node.is_object()) {
-    error = where + ": expected [x, z] or {\"at\": [x, z], \"reverse\": true}, found " +
-            describeJson(node);
-    return false;
-  }
+  if (!node.is_object())
+    return fail(error, file, prefix, "expected [x, z] or {\"at\": [x, z], \"reverse\": true}",
+                node);
   JsonFieldReader reader(node, file, prefix, error);
   reader.onlyKnown({"at", "reverse"});
   reader.vector("at", point.at, kExtent);
@@ -111,11 +112,7 @@ bool readRoutePoint(const nlohmann::json& node, const std::string& file, const s
 
 bool readCourse(const nlohmann::json& node, const std::string& file, const std::string& prefix,
                 LevelCourse& course, std::string& error) {
-  if (!node.is_object()) {
-    error = file + ": " + prefix.substr(0, prefix.size() - 1) + ": expected an object, found " +
-            describeJson(node);
-    return false;
-  }
+  if (!node.is_object()) return fail(error, file, prefix, "expected an object", node);
   JsonFieldReader reader(node, file, prefix, error);
   reader.onlyKnown({"timeLimit", "objective", "start", "goal", "pieces", "route"});
   reader.integer("timeLimit", course.timeLimit, 1, 24 * 3600);
