@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -125,7 +126,19 @@ struct Bench {
   std::vector<MeshRenderer*> props;
   Transform* cameraTransform = nullptr;
   std::unique_ptr<GlRenderer> renderer;
+  std::map<int, std::unique_ptr<GlRenderer>> byPassParts;
   std::string error;
+
+  // A renderer handing its passes over in that many parts; null with error if it cannot be made.
+  GlRenderer* rendererWith(int passParts) {
+    auto& r = byPassParts[passParts];
+    if (!r) {
+      GlRendererOptions options;
+      options.passParts = passParts;
+      r = GlRenderer::create(error, options);
+    }
+    return r.get();
+  }
 };
 
 Bench* bench() {
@@ -153,24 +166,27 @@ void BM_ClearOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Argument 0: boxes only; 1: a quarter of them spheres; 2: boxes seen from a camera that moves
-// every frame, so the shadow map is drawn every frame as while driving.
+// First argument 0: boxes only; 1: a quarter of them spheres; 2: boxes seen from a camera that
+// moves every frame, as while driving. Second: the parts each pass is handed to the driver in
+// (the renderer's default, 4, against 1).
 void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);
+  GlRenderer* renderer = b->rendererWith(static_cast<int>(state.range(1)));
+  if (!renderer) return state.SkipWithError(b->error.c_str());
   b->useSpheres(state.range(0) == 1);
   const bool moving = state.range(0) == 2;
   const Vector3 start = b->cameraTransform->localPosition;
   int frame = 0;
   for (int i = 0; i < 4; ++i) {  // settles the uploads and shader variants
-    b->renderer->render(b->engine, kWidth, kHeight);
+    renderer->render(b->engine, kWidth, kHeight);
     b->finish();
   }
   long long before = allocations.load();
   const double mainBefore = threadSeconds();
   for (auto _ : state) {
     if (moving) b->cameraTransform->localPosition = start + Vector3(0.05f * (++frame % 40), 0, 0);
-    b->renderer->render(b->engine, kWidth, kHeight);
+    renderer->render(b->engine, kWidth, kHeight);
     b->finish();
   }
   b->cameraTransform->localPosition = start;
@@ -178,13 +194,15 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
       (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
   // CURBSIDE_KEEP_SCREENSHOTS names a folder for a look at what was measured.
   if (const char* dir = std::getenv("CURBSIDE_KEEP_SCREENSHOTS")) {
-    b->renderer->render(b->engine, kWidth, kHeight);
+    renderer->render(b->engine, kWidth, kHeight);
     std::string error;
-    savePng(b->renderer->readPixels(),
-            std::string(dir) + "/bench_scene_" + std::to_string(state.range(0)) + ".png", error);
+    savePng(renderer->readPixels(),
+            std::string(dir) + "/bench_scene_" + std::to_string(state.range(0)) + "_" +
+                std::to_string(state.range(1)) + ".png",
+            error);
     b->finish();
   }
-  RenderStats s = b->renderer->stats();
+  RenderStats s = renderer->stats();
   state.counters["drawCalls"] = s.scene.drawCalls;
   state.counters["shadowDrawCalls"] = s.scene.shadowDrawCalls;
   state.counters["instances"] = s.scene.instances;
@@ -194,9 +212,7 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
 // CPU time counts every thread of the process: llvmpipe's rasteriser threads do most of the work,
 // and on a shared machine their total moves less than the wall clock.
 BENCHMARK(BM_Scene2000Meshes20Materials)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgsProduct({{0, 1, 2}, {4, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

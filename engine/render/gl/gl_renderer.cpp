@@ -52,6 +52,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error,
   if (!r->scene_) return nullptr;
   r->scene_->shadowMapSize = options.shadowMapSize;
   r->scene_->shadowDistance = options.shadowDistance;
+  r->scene_->passParts = options.passParts;
   r->ui_ = gl::UiRenderer::create(*r->cache_, *r->glyphs_, error);
   if (!r->ui_) return nullptr;
   return r;

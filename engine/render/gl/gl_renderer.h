@@ -35,6 +35,7 @@ struct GlRendererOptions {
   gl::FontFiles fonts;
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;
+  int passParts = 4;  // each camera pass goes to the driver in this many parts (1..16)
 };
 
 struct RenderStats {

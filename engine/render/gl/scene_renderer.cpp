@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <typeinfo>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -84,11 +85,14 @@ SceneRenderer::SceneRenderer(GpuCache& cache, std::vector<Program> scene, Progra
 
 void SceneRenderer::render(Engine& engine, int width, int height) {
   stats_ = {};
-  std::vector<Camera*> cameras = Camera::allCameras();
+  collect(engine);
+  const std::vector<const Camera*>& cameras = cameras_;
   stats_.cameras = static_cast<int>(cameras.size());
-  const Camera* viewer = Camera::main();
+  const Camera* viewer = nullptr;
+  for (const Camera* camera : cameras)
+    if (!viewer && camera->compareTag(Camera::kMainCameraTag)) viewer = camera;
   if (!viewer && !cameras.empty()) viewer = cameras.front();
-  collect(engine, viewer);
+  orderItems(viewer);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -129,18 +133,41 @@ void SceneRenderer::render(Engine& engine, int width, int height) {
   glFrontFace(GL_CW);
 }
 
-void SceneRenderer::collect(Engine& engine, const Camera* viewer) {
+SceneRenderer::Kind SceneRenderer::kindOf(const Component& component) {
+  auto [it, added] = kinds_.try_emplace(&typeid(component), Kind::other);
+  if (added) {
+    const Component* c = &component;
+    it->second = dynamic_cast<const MeshRenderer*>(c)     ? Kind::meshRenderer
+                 : dynamic_cast<const Light*>(c)          ? Kind::light
+                 : dynamic_cast<const Camera*>(c)         ? Kind::camera
+                 : dynamic_cast<const RenderSettings*>(c) ? Kind::settings
+                                                          : Kind::other;
+  }
+  return it->second;
+}
+
+void SceneRenderer::collect(Engine& engine) {
   items_.clear();
   casters_.clear();
+  cameras_.clear();
   mainLight_ = nullptr;
   environment_ = {};
   bool settingsFound = false, casterFound = false;
+  // One walk finds everything, and each component's type is asked once per type: a cast per
+  // component of a few thousand objects costs more than the rest of the walk.
   engine.world().forEachObject(
       [&](GameObject& object) {
         for (const auto& c : object.components()) {
-          if (auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
-            if (r->isActiveAndEnabled()) addRenderer(*r);
-          } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
+          const Kind kind = kindOf(*c);
+          if (kind == Kind::other) continue;
+          if (kind == Kind::meshRenderer) {
+            auto& r = static_cast<const MeshRenderer&>(*c);
+            if (r.isActiveAndEnabled()) addRenderer(r);
+          } else if (kind == Kind::camera) {
+            auto& camera = static_cast<const Camera&>(*c);
+            if (camera.isActiveAndEnabled() && !camera.isDestroying()) cameras_.push_back(&camera);
+          } else if (kind == Kind::light) {
+            auto* light = static_cast<const Light*>(c.get());
             // The shadow caster wins; without one the first directional light still lights.
             if (!light->isActiveAndEnabled() || light->type != LightType::directional ||
                 casterFound)
@@ -151,7 +178,8 @@ void SceneRenderer::collect(Engine& engine, const Camera* viewer) {
             } else if (!mainLight_) {
               mainLight_ = light;
             }
-          } else if (auto* settings = dynamic_cast<const RenderSettings*>(c.get())) {
+          } else {
+            auto* settings = static_cast<const RenderSettings*>(c.get());
             if (!settingsFound && settings->isActiveAndEnabled()) {
               environment_ = *settings;
               settingsFound = true;
@@ -161,6 +189,13 @@ void SceneRenderer::collect(Engine& engine, const Camera* viewer) {
         return true;
       },
       false);
+  // Drawn by depth, in the world's order where depths are equal.
+  std::stable_sort(cameras_.begin(), cameras_.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  stats_.renderers = static_cast<int>(items_.size());
+}
+
+void SceneRenderer::orderItems(const Camera* viewer) {
   // Within a batch nearest first, so what stands behind fails the depth test before it is
   // shaded; a software rasteriser then skips whole blocks of pixels.
   glm::vec3 eye(0.0f);
@@ -179,7 +214,6 @@ void SceneRenderer::collect(Engine& engine, const Camera* viewer) {
     return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.distance) <
            std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.distance);
   });
-  stats_.renderers = static_cast<int>(items_.size());
 }
 
 void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
@@ -440,6 +474,12 @@ void SceneRenderer::bindMaterial(const Material& m) {
 void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
   const Material* bound = nullptr;
   usedVariant_ = nullptr;  // the sky's program may be in use
+  auto indicesOf = [](const Batch& b) { return std::int64_t{b.count} * b.mesh->indexCount; };
+  std::int64_t total = 0, sent = 0;
+  for (const Batch& batch : batches_)
+    if (batch.transparent == transparent) total += indicesOf(batch);
+  const int parts = std::clamp(passParts, 1, 16);
+  int part = 1;
   for (const Batch& batch : batches_) {
     if (batch.transparent != transparent) continue;
     if (batch.material != bound) {
@@ -451,6 +491,11 @@ void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
                             batch.count);
     ++stats_.drawCalls;
     stats_.instances += batch.count;
+    sent += indicesOf(batch);
+    if (part < parts && sent * parts >= total * part) {
+      glFlush();
+      ++part;
+    }
   }
 }
 

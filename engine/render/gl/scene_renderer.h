@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -21,6 +23,7 @@ namespace curbside {
 class Engine;
 class Camera;
 class MeshRenderer;
+class Component;
 
 namespace gl {
 
@@ -41,6 +44,10 @@ class SceneRenderer {
 
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;  // along the main camera's view
+  // A tiling software rasteriser shades nothing of a pass before it is handed over, so each
+  // pass is handed over in parts: its threads shade one part while the next is being sent. To a
+  // hardware driver the flushes are no more than hints.
+  int passParts = 4;
   PoseOverride poseOverride;
 
   // Draws into the bound framebuffer, which is width x height pixels.
@@ -86,7 +93,12 @@ class SceneRenderer {
 
   SceneRenderer(GpuCache& cache, std::vector<Program> scene, Program shadow, Program sky);
   static Uniforms uniformsOf(const Program& program);
-  void collect(Engine& engine, const Camera* viewer);
+  enum class Kind : std::uint8_t { other, meshRenderer, light, camera, settings };
+  Kind kindOf(const Component& component);
+  // The frame's renderers, cameras, light and settings, from one walk over the active objects.
+  void collect(Engine& engine);
+  // Sorts the items into batches, nearest the viewer first within each.
+  void orderItems(const Camera* viewer);
   void addRenderer(const MeshRenderer& renderer);
   // Fills instances_ and batches_ with the items the frustum keeps; shadowPass keeps casters.
   void prepare(const Frustum& frustum, bool shadowPass);
@@ -123,7 +135,9 @@ class SceneRenderer {
   // This frame's scene, found in one walk over the active objects.
   std::vector<Item> items_;  // in the order the world holds them
   std::vector<DrawKey> drawOrder_;
+  std::vector<const Camera*> cameras_;  // by depth
   std::vector<PixelRect> cameraRects_;
+  std::unordered_map<const std::type_info*, Kind> kinds_;  // what each component type is
   const Light* mainLight_ = nullptr;
   bool shadowsOn_ = false;
   glm::mat4 lightViewProjection_{1.0f};

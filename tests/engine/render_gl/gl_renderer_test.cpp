@@ -67,6 +67,27 @@ TEST_F(RenderTest, EachMaterialAndMeshPairIsOneDrawAndUploadsHappenOncePerRevisi
   EXPECT_EQ(world->renderer->stats().scene.drawCalls, 5);
 }
 
+TEST_F(RenderTest, APassHandedToTheDriverInPartsDrawsTheSamePicture) {
+  world->standardScene();
+  std::shared_ptr<Material> materials[3] = {world->material("A", Color(0.2f, 0.6f, 0.3f)),
+                                            world->material("B", Color(0.3f, 0.3f, 0.8f)),
+                                            world->material("Glass", Color(1, 1, 1, 0.4f))};
+  for (int i = 0; i < 30; ++i)
+    world->box("B" + std::to_string(i),
+               {static_cast<float>(i % 6) - 3, 0.3f, static_cast<float>(i / 6) - 1},
+               Vector3::one() * 0.4f, *materials[i % 3], i % 4 ? "Box" : "Sphere");
+  RgbaImage parts = world->draw();
+  ASSERT_GT(world->renderer->stats().scene.drawCalls, 4);
+
+  std::string error;
+  GlRendererOptions whole;
+  whole.passParts = 1;
+  auto single = GlRenderer::create(error, whole);
+  ASSERT_TRUE(single) << error;
+  single->render(world->engine, kWidth, kHeight);
+  EXPECT_TRUE(single->readPixels().pixels == parts.pixels);
+}
+
 TEST_F(RenderTest, ATexturedMaterialShowsItsTexture) {
   Camera& camera = world->standardScene();
   auto texture = Texture::solid(Color::green());
