@@ -389,9 +389,10 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
   const Frustum frustum = Frustum::of(view.viewProjection);
   prepare(frustum, false);
   upload();
-  // Large things last: the ground is drawn after what stands on it.
+  // Large things first: walls and ground hide the most, and a tiling rasteriser's threads can
+  // fill them while the many small things are still being sent.
   std::sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
-    return std::tie(a.radius, a.first) < std::tie(b.radius, b.first);
+    return a.radius != b.radius ? a.radius > b.radius : a.first < b.first;
   });
   const bool fogOn = environment_.fog && environment_.fogDensity > 0;
   passVariant_ = fogOn ? kFogVariant : 0;
