@@ -156,6 +156,7 @@ Bench* bench() {
 void BM_ClearOnly(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);
+  const double mainBefore = threadSeconds();
   for (auto _ : state) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, kWidth, kHeight);
@@ -163,6 +164,8 @@ void BM_ClearOnly(benchmark::State& state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     b->finish();
   }
+  state.counters["mainThreadMs"] =
+      (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

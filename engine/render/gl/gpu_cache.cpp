@@ -43,7 +43,7 @@ void uploadMesh(const Mesh& mesh, GpuMesh& gpu) {
   glEnableVertexAttribArray(kUv);
   glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(24));
   // Instance attributes advance once per instance; their buffer is bound per batch.
-  for (GLuint a = kModel0; a < kNormal0 + 3; ++a) {
+  for (GLuint a = kClip0; a < kInstanceEnd; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }

@@ -17,8 +17,12 @@ enum Attribute : GLuint {
   kPosition = 0,
   kNormal = 1,
   kUv = 2,
-  kModel0 = 3,   // four columns of the model matrix, per instance
-  kNormal0 = 7,  // three columns of the normal matrix, per instance (w of the first: shadows)
+  // Per instance, worked out for each pass: see SceneRenderer::addInstance.
+  kClip0 = 3,       // four columns of the pass's matrix times the model matrix
+  kShadowRow0 = 7,  // three rows from the model to shadow map coordinates
+  kNormal0 = 10,    // three columns of the normal matrix
+  kDepthRow = 13,   // from the model to depth along the view
+  kInstanceEnd = 14,
 };
 
 struct GpuMesh {

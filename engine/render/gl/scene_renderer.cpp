@@ -17,8 +17,21 @@
 namespace curbside::gl {
 namespace {
 
-constexpr int kFloatsPerInstance = 28;  // model matrix, then normal matrix columns as vec4
+// Clip matrix 16, shadow rows 12, normal matrix 9, depth row 4: see addInstance.
+constexpr int kFloatsPerInstance = 41;
 constexpr GLsizei kInstanceStride = kFloatsPerInstance * sizeof(float);
+struct InstanceAttribute {
+  GLuint location;
+  GLint size;
+  int offset;  // in floats
+};
+constexpr InstanceAttribute kInstanceAttributes[] = {
+    {kClip0, 4, 0},        {kClip0 + 1, 4, 4},       {kClip0 + 2, 4, 8},       {kClip0 + 3, 4, 12},
+    {kShadowRow0, 4, 16},  {kShadowRow0 + 1, 4, 20}, {kShadowRow0 + 2, 4, 24}, {kNormal0, 3, 28},
+    {kNormal0 + 1, 3, 31}, {kNormal0 + 2, 3, 34},    {kDepthRow, 4, 37}};
+
+// From clip coordinates of the light's orthographic view to shadow map coordinates.
+const glm::mat4 kShadowMapBias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
 
 bool isTransparent(const Material& m) {
   return m.color.a < 0.999f;
@@ -46,9 +59,7 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(GpuCache& cache, std::strin
 }
 
 SceneRenderer::Uniforms SceneRenderer::uniformsOf(const Program& p) {
-  Uniforms u = {p.uniform("uViewProjection"),
-                p.uniform("uLightViewProjection"),
-                p.uniform("uUvTransform"),
+  Uniforms u = {p.uniform("uUvTransform"),
                 p.uniform("uTexture"),
                 p.uniform("uShadowMap"),
                 p.uniform("uColor"),
@@ -57,8 +68,6 @@ SceneRenderer::Uniforms SceneRenderer::uniformsOf(const Program& p) {
                 p.uniform("uLightDirection"),
                 p.uniform("uLightColor"),
                 p.uniform("uAmbient"),
-                p.uniform("uCameraPosition"),
-                p.uniform("uCameraForward"),
                 p.uniform("uFog"),
                 p.uniform("uShadowTexel")};
   p.use();
@@ -74,7 +83,6 @@ SceneRenderer::SceneRenderer(GpuCache& cache, std::vector<Program> scene, Progra
     Uniforms u = uniformsOf(p);
     variants_.push_back({std::move(p), u});
   }
-  shadowMatrixUniform_ = shadowProgram_.uniform("uLightViewProjection");
   skyInverse_ = skyProgram_.uniform("uInverseViewProjection");
   skyColor_ = skyProgram_.uniform("uSky");
   skyHorizon_ = skyProgram_.uniform("uHorizon");
@@ -239,11 +247,12 @@ void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
   if (item.casts && !item.transparent) casters_.push_back({gpu->upload, item.model, item.mirrored});
 }
 
-void SceneRenderer::prepare(const Frustum& frustum, bool shadowPass) {
+void SceneRenderer::prepare(const Frustum& frustum, const PassTransforms& pass) {
   instances_.clear();
   batches_.clear();
-  if (!shadowPass) {
-    for (const DrawKey& key : drawOrder_) addInstance(items_[key.item], frustum, false);
+  pass_ = pass;
+  if (!pass.shadowPass) {
+    for (const DrawKey& key : drawOrder_) addInstance(items_[key.item], frustum);
     return;
   }
   // Casters batch by mesh alone: the shadow pass has no materials.
@@ -254,25 +263,37 @@ void SceneRenderer::prepare(const Frustum& frustum, bool shadowPass) {
     const Item &x = items_[a], &y = items_[b];
     return std::tie(x.mesh, x.mirrored, a) < std::tie(y.mesh, y.mirrored, b);
   });
-  for (std::uint32_t i : shadowOrder_) addInstance(items_[i], frustum, true);
+  for (std::uint32_t i : shadowOrder_) addInstance(items_[i], frustum);
 }
 
-void SceneRenderer::addInstance(const Item& item, const Frustum& frustum, bool shadowPass) {
+void SceneRenderer::addInstance(const Item& item, const Frustum& frustum) {
   if (!frustum.intersectsSphere(item.center, item.radius)) return;
   std::size_t index = instances_.size() / kFloatsPerInstance;
   Batch* last = batches_.empty() ? nullptr : &batches_.back();
-  bool sameMaterial = last && (shadowPass || last->material == item.material);
+  bool sameMaterial = last && (pass_.shadowPass || last->material == item.material);
   if (!(sameMaterial && last->mesh == item.mesh && last->mirrored == item.mirrored))
     batches_.push_back({item.material, item.mesh, index, 0, item.transparent, item.mirrored});
   ++batches_.back().count;
   batches_.back().radius = std::max(batches_.back().radius, item.radius);
-  const float* m = glm::value_ptr(item.model);
-  instances_.insert(instances_.end(), m, m + 16);
-  glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
-  for (int column = 0; column < 3; ++column) {
-    instances_.insert(instances_.end(), {normal[column].x, normal[column].y, normal[column].z,
-                                         column == 0 && item.receives ? 1.0f : 0.0f});
-  }
+  const std::size_t at = instances_.size();
+  instances_.resize(at + kFloatsPerInstance, 0.0f);
+  float* out = instances_.data() + at;
+  const glm::mat4 clip = pass_.clip * item.model;
+  std::copy_n(glm::value_ptr(clip), 16, out);
+  if (pass_.shadowPass) return;  // reads the clip matrix alone
+  // Rows, so the vertex program takes one dot product per coordinate. A non-receiver's rows put
+  // every vertex at (0.5, 0.5, -1), in front of everything in the map.
+  const glm::mat4 shadow = item.receives
+                               ? pass_.shadow * item.model
+                               : glm::mat4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, -1, 1);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column) out[16 + row * 4 + column] = shadow[column][row];
+  const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+  std::copy_n(glm::value_ptr(normal), 9, out + 28);
+  // Depth along the view: forward . (model * p - eye).
+  for (int column = 0; column < 4; ++column)
+    out[37 + column] = glm::dot(pass_.forward, glm::vec3(item.model[column]));
+  out[40] -= glm::dot(pass_.forward, pass_.eye);
 }
 
 void SceneRenderer::upload() {
@@ -287,9 +308,9 @@ void SceneRenderer::bindInstances(const Batch& batch) {
   glBindVertexArray(batch.mesh->vao.get());
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
   std::size_t base = batch.first * kInstanceStride;
-  for (GLuint i = 0; i < 7; ++i) {
-    glVertexAttribPointer(kModel0 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
-                          reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
+  for (const InstanceAttribute& a : kInstanceAttributes) {
+    glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<const void*>(base + a.offset * sizeof(float)));
   }
   glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
 }
@@ -339,13 +360,15 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
   shadowValid_ = true;
   shadowMatrix_ = lightViewProjection_;
   shadowCasters_.swap(casters_);
-  prepare(Frustum::of(lightViewProjection_), true);
+  PassTransforms pass;
+  pass.clip = lightViewProjection_;
+  pass.shadowPass = true;
+  prepare(Frustum::of(lightViewProjection_), pass);
   glViewport(0, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);
   glCullFace(GL_FRONT);
   upload();
   shadowProgram_.use();
-  glUniformMatrix4fv(shadowMatrixUniform_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
   for (const Batch& batch : batches_) {
     bindInstances(batch);
     glDrawElementsInstanced(GL_TRIANGLES, batch.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -387,7 +410,13 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
   }
 
   const Frustum frustum = Frustum::of(view.viewProjection);
-  prepare(frustum, false);
+  PassTransforms pass;
+  pass.clip = view.viewProjection;
+  pass.shadow = kShadowMapBias * lightViewProjection_;
+  // The view's third row is the camera's forward axis in world space.
+  pass.forward = {view.view[0][2], view.view[1][2], view.view[2][2]};
+  pass.eye = {view.position.x, view.position.y, view.position.z};
+  prepare(frustum, pass);
   upload();
   // Large things first: walls and ground hide the most, and a tiling rasteriser's threads can
   // fill them while the many small things are still being sent.
@@ -407,17 +436,12 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
     const SceneVariant& v = variants_[passVariant_ | textured];
     const Uniforms& u = v.u;
     v.program.use();
-    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
     glUniform1i(u.shadows, shadowsOn_ ? 1 : 0);
     glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(std::max(shadowTextureSize_, 1)));
     glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
     glUniform3f(u.lightColor, light.x, light.y, light.z);
     const Color& a = environment_.ambientColor;
     glUniform3f(u.ambient, a.r, a.g, a.b);
-    glUniform3f(u.cameraPosition, view.position.x, view.position.y, view.position.z);
-    // The view's third row is the camera's forward axis in world space.
-    glUniform3f(u.cameraForward, view.view[0][2], view.view[1][2], view.view[2][2]);
     const Color& fog = environment_.fogColor;
     glUniform4f(u.fog, fog.r, fog.g, fog.b, environment_.fogDensity);
   }

@@ -80,8 +80,8 @@ class SceneRenderer {
     float radius = 0;  // of the largest instance
   };
   struct Uniforms {
-    GLint viewProjection, lightViewProjection, uvTransform, texture, shadowMap, color, lit, shadows,
-        lightDirection, lightColor, ambient, cameraPosition, cameraForward, fog, shadowTexel;
+    GLint uvTransform, texture, shadowMap, color, lit, shadows, lightDirection, lightColor, ambient,
+        fog, shadowTexel;
   };
   // The scene program without what a material or the scene does not use: a value handed from
   // vertices to pixels costs on every pixel of a software rasteriser.
@@ -100,9 +100,16 @@ class SceneRenderer {
   // Sorts the items into batches, nearest the viewer first within each.
   void orderItems(const Camera* viewer);
   void addRenderer(const MeshRenderer& renderer);
-  // Fills instances_ and batches_ with the items the frustum keeps; shadowPass keeps casters.
-  void prepare(const Frustum& frustum, bool shadowPass);
-  void addInstance(const Item& item, const Frustum& frustum, bool shadowPass);
+  // What a pass multiplies into each instance.
+  struct PassTransforms {
+    glm::mat4 clip{1.0f};    // world to clip coordinates
+    glm::mat4 shadow{1.0f};  // world to shadow map coordinates
+    glm::vec3 forward{0.0f}, eye{0.0f};
+    bool shadowPass = false;  // keeps the casters, and needs the clip matrix alone
+  };
+  // Fills instances_ and batches_ with the items the frustum keeps.
+  void prepare(const Frustum& frustum, const PassTransforms& pass);
+  void addInstance(const Item& item, const Frustum& frustum);
   void upload();
   void bindInstances(const Batch& batch);
   void renderShadowMap(const Camera* viewer, int width, int height);
@@ -125,7 +132,7 @@ class SceneRenderer {
   int passVariant_ = 0;  // the fog bit of this camera pass
   const SceneVariant* usedVariant_ = nullptr;
   Program shadowProgram_, skyProgram_;
-  GLint shadowMatrixUniform_ = -1, skyInverse_ = -1, skyColor_ = -1, skyHorizon_ = -1;
+  GLint skyInverse_ = -1, skyColor_ = -1, skyHorizon_ = -1;
   Buffer instanceBuffer_;
   VertexArray emptyVao_;
   Framebuffer shadowFramebuffer_;
@@ -143,6 +150,7 @@ class SceneRenderer {
   glm::mat4 lightViewProjection_{1.0f};
   RenderEnvironment environment_;
 
+  PassTransforms pass_;
   std::vector<float> instances_;
   std::vector<Batch> batches_;
   std::vector<std::uint32_t> shadowOrder_;

@@ -11,15 +11,18 @@ inline constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aNormal0;
-layout(location = 8) in vec4 aNormal1;
-layout(location = 9) in vec4 aNormal2;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
+// Each instance brings its matrices already multiplied for the pass: a vertex program costs a
+// software rasteriser more than the uploads do.
+layout(location = 3) in vec4 aClip0;
+layout(location = 4) in vec4 aClip1;
+layout(location = 5) in vec4 aClip2;
+layout(location = 6) in vec4 aClip3;
+layout(location = 7) in vec4 aShadowRow0;
+layout(location = 8) in vec4 aShadowRow1;
+layout(location = 9) in vec4 aShadowRow2;
+layout(location = 10) in vec3 aNormal0;
+layout(location = 11) in vec3 aNormal1;
+layout(location = 12) in vec3 aNormal2;
 uniform vec3 uLightDirection;
 out vec3 vShadow;
 out float vDiffuse;
@@ -28,25 +31,24 @@ uniform vec4 uUvTransform;
 out vec2 vUv;
 #endif
 #ifdef FOG
-uniform vec3 uCameraPosition;
-uniform vec3 uCameraForward;
+layout(location = 13) in vec4 aDepthRow;
 out float vDepth;
 #endif
 void main() {
-  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-  vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
   vDiffuse = max(dot(n, -uLightDirection), 0.0);
-  // The light's projection is orthographic: no divide. Non-receivers sit in front of the map.
-  vec4 light = uLightViewProjection * world;
-  vShadow = aNormal0.w > 0.5 ? light.xyz * 0.5 + 0.5 : vec3(0.5, 0.5, -1.0);
+  // The light's projection is orthographic: no divide. A non-receiver's rows put every vertex
+  // in front of the map.
+  vShadow = vec3(dot(aShadowRow0, p), dot(aShadowRow1, p), dot(aShadowRow2, p));
 #ifdef TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
 #ifdef FOG
   // Fog goes by depth along the view, which stays exact across large triangles.
-  vDepth = dot(world.xyz - uCameraPosition, uCameraForward);
+  vDepth = dot(aDepthRow, p);
 #endif
-  gl_Position = uViewProjection * world;
+  gl_Position = mat4(aClip0, aClip1, aClip2, aClip3) * p;
 }
 )";
 
@@ -100,13 +102,12 @@ void main() {
 
 inline constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uLightViewProjection;
+layout(location = 3) in vec4 aClip0;
+layout(location = 4) in vec4 aClip1;
+layout(location = 5) in vec4 aClip2;
+layout(location = 6) in vec4 aClip3;
 void main() {
-  gl_Position = uLightViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+  gl_Position = mat4(aClip0, aClip1, aClip2, aClip3) * vec4(aPosition, 1.0);
 }
 )";
 
