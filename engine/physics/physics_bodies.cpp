@@ -201,7 +201,9 @@ void PhysicsWorld::placeBody(Rigidbody& b, Vector3 position, Quaternion rotation
     b.seenRotation_ = rotation;
   }
   rb.activate(true);
-  if (b.inWorld_) bullet_->world.updateSingleAabb(&rb);
+  // Before a step Bullet brings every active body's bounds up to date itself; only a sync
+  // between steps, for the queries that follow, needs them now.
+  if (b.inWorld_ && !stepping_) bullet_->world.updateSingleAabb(&rb);
 }
 
 void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {

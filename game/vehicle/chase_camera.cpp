@@ -43,21 +43,21 @@ void ChaseCamera::onEnable() {
 
 void ChaseCamera::snap() {
   snapNext_ = true;
-  if (Transform* t = target.get()) follow(*t, true, 0);
+  if (Transform* t = target.get()) follow(*t, drawnPoseOf(*t), true, 0);
   snapNext_ = true;
 }
 
 void ChaseCamera::lateUpdate() {
   Transform* t = target.get();
   if (!t) return;
+  const DrawnPose drawn = drawnPoseOf(*t);
   const bool cut = snapNext_ || followed_.get() != t || distance != framedDistance_ ||
                    height != framedHeight_ ||
-                   Vector3::distance(drawnPoseOf(*t).position, lastSeen_) > kJumpDistance;
-  follow(*t, cut, GameClock::deltaTime());
+                   Vector3::distance(drawn.position, lastSeen_) > kJumpDistance;
+  follow(*t, drawn, cut, GameClock::deltaTime());
 }
 
-void ChaseCamera::follow(Transform& followed, bool cut, float seconds) {
-  const DrawnPose drawn = drawnPoseOf(followed);
+void ChaseCamera::follow(Transform& followed, const DrawnPose& drawn, bool cut, float seconds) {
   const Vector3 at = drawn.position;
   const float heading = headingOf(drawn.forward(), yaw_);
   if (cut) {

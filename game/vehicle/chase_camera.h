@@ -8,6 +8,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/type_registry.h"
+#include "game/vehicle/drawn_pose.h"
 
 namespace curbside {
 
@@ -36,7 +37,8 @@ class ChaseCamera : public Behaviour {
   static void reflect(TypeInfo<ChaseCamera>& t);
 
  private:
-  void follow(Transform& followed, bool cut, float seconds);
+  // `drawn`: where the followed transform is drawn this frame.
+  void follow(Transform& followed, const DrawnPose& drawn, bool cut, float seconds);
   Vector3 clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted) const;
 
   Ref<Transform> followed_;
