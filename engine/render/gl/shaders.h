@@ -13,16 +13,9 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 // Each instance brings its matrices already multiplied for the pass: a vertex program costs a
 // software rasteriser more than the uploads do.
-layout(location = 3) in vec4 aClip0;
-layout(location = 4) in vec4 aClip1;
-layout(location = 5) in vec4 aClip2;
-layout(location = 6) in vec4 aClip3;
-layout(location = 7) in vec4 aShadowRow0;
-layout(location = 8) in vec4 aShadowRow1;
-layout(location = 9) in vec4 aShadowRow2;
-layout(location = 10) in vec3 aNormal0;
-layout(location = 11) in vec3 aNormal1;
-layout(location = 12) in vec3 aNormal2;
+layout(location = 3) in mat4 aClip;           // locations 3..6
+layout(location = 7) in vec4 aShadowRow[3];   // 7..9
+layout(location = 10) in mat3 aNormalMatrix;  // 10..12
 uniform vec3 uLightDirection;
 out vec3 vShadow;
 out float vDiffuse;
@@ -36,11 +29,11 @@ out float vDepth;
 #endif
 void main() {
   vec4 p = vec4(aPosition, 1.0);
-  vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+  vec3 n = normalize(aNormalMatrix * aNormal);
   vDiffuse = max(dot(n, -uLightDirection), 0.0);
   // The light's projection is orthographic: no divide. A non-receiver's rows put every vertex
   // in front of the map.
-  vShadow = vec3(dot(aShadowRow0, p), dot(aShadowRow1, p), dot(aShadowRow2, p));
+  vShadow = vec3(dot(aShadowRow[0], p), dot(aShadowRow[1], p), dot(aShadowRow[2], p));
 #ifdef TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
@@ -48,7 +41,7 @@ void main() {
   // Fog goes by depth along the view, which stays exact across large triangles.
   vDepth = dot(aDepthRow, p);
 #endif
-  gl_Position = mat4(aClip0, aClip1, aClip2, aClip3) * p;
+  gl_Position = aClip * p;
 }
 )";
 
@@ -102,12 +95,9 @@ void main() {
 
 inline constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aClip0;
-layout(location = 4) in vec4 aClip1;
-layout(location = 5) in vec4 aClip2;
-layout(location = 6) in vec4 aClip3;
+layout(location = 3) in mat4 aClip;  // locations 3..6
 void main() {
-  gl_Position = mat4(aClip0, aClip1, aClip2, aClip3) * vec4(aPosition, 1.0);
+  gl_Position = aClip * vec4(aPosition, 1.0);
 }
 )";
 
