@@ -101,6 +101,27 @@ TEST_F(RenderTest, ATexturedMaterialShowsItsTexture) {
   EXPECT_GT(c.g, c.b + 0.3f) << c;
 }
 
+TEST_F(RenderTest, AGroundThatReceivesNoShadowsAndABoxThatCastsNoneShowNoShadow) {
+  Camera& camera = world->standardScene();
+  Vector3 spot = Vector3(0, 1, 0) + kSunTravel * (1.0f / -kSunTravel.y) * 0.8f;
+  spot.y = 0;
+  const Vector3 open{-spot.x - 1.0f, 0, spot.z};
+  MeshRenderer& ground = *world->engine.world().find("Ground")->getComponent<MeshRenderer>();
+  MeshRenderer& box = *world->engine.world().find("Red")->getComponent<MeshRenderer>();
+  struct Case {
+    bool groundReceives, boxCasts, shadowSeen;
+  };
+  for (auto c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+    ground.receiveShadows = c.groundReceives;
+    box.castShadows = c.boxCasts;
+    RgbaImage image = world->draw();
+    const float shaded = RenderWorld::brightness(RenderWorld::at(image, camera, spot));
+    const float lit = RenderWorld::brightness(RenderWorld::at(image, camera, open));
+    EXPECT_EQ(shaded + 0.15f < lit, c.shadowSeen) << "receives " << c.groundReceives << ", casts "
+                                                  << c.boxCasts << ": " << shaded << " vs " << lit;
+  }
+}
+
 TEST_F(RenderTest, AStillSceneKeepsItsShadowMapAndAMovedCasterTakesItsShadowAlong) {
   Camera& camera = world->standardScene();
   // Where the box's shadow falls beside it, for the box at x and at x - 2.
