@@ -4,95 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "app/game_runtime.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/engine.h"
-#include "game/gameplay/course_builder.h"
-#include "game/gameplay/level_setup.h"
-#include "game/gameplay/level_table.h"
-#include "game/gameplay/level_timer.h"
-#include "game/vehicle/driving_input.h"
-#include "game/vehicle/vehicle_controller.h"
-#include "game/vehicle/vehicle_kit.h"
+#include "tests/bench/level_attempt.h"
 
 namespace curbside {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kLapFrames = 300;
+using bench::Attempt;
+using bench::kFrame;
 
 double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-// Of the ten designed levels (the rest are their variants), the one with the most pieces,
-// counted from one.
-int busiestLevel(Engine& engine) {
-  constexpr std::size_t kDesigned = 10;
-  std::string why;
-  LevelTable* table = engine.assets().find<LevelTable>("courses", &why);
-  if (!table) return 1;
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < std::min(kDesigned, table->levels.size()); ++i)
-    if (table->levels[i].pieces.size() > table->levels[best].pieces.size()) best = i;
-  return static_cast<int>(best) + 1;
-}
-
-// An attempt at the busiest level with the countdown held, so no frame ends it.
-class Attempt {
- public:
-  Attempt() {
-    registerAllTypes();
-    dataDir_ = std::filesystem::temp_directory_path() / "curbside-gameplay-bench";
-    std::filesystem::remove_all(dataDir_);
-    engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});
-    installGameLayers(*engine_, true);
-    level_ = busiestLevel(*engine_);
-    startAtLevel(*engine_, level_);
-    for (int i = 0; i < 30; ++i) engine_->frame(kFrame);
-    for (objectivecontroler* panel : engine_->world().findObjectsOfType<objectivecontroler>())
-      panel->hideObjective();
-    TimeManager::isTimerPaused = true;
-    car_ = VehicleKit::findVehicleController();
-    start_ = car_->transform().position();
-    startRotation_ = car_->transform().rotation();
-    DrivingInput input;
-    input.throttle = 0.6f;
-    input.steer = 0.1f;
-    DrivingInputs::setAutomation(input);
-    engine_->frame(kFrame);  // the controller takes the inputs it keeps applying
-  }
-  ~Attempt() {
-    DrivingInputs::setAutomation(std::nullopt);
-    engine_.reset();
-    std::filesystem::remove_all(dataDir_);
-  }
-  // Drives up the start lane and is put back on the start marker every few seconds, so both
-  // runs below move the same bodies the same way for as long as they are measured.
-  void drive(std::int64_t frame) {
-    if (frame % kLapFrames == 0) car_->placeAt(start_, startRotation_);
-  }
-  Engine& engine() { return *engine_; }
-  VehicleController& car() { return *car_; }
-  int level() const { return level_; }
-
- private:
-  std::filesystem::path dataDir_;
-  std::unique_ptr<Engine> engine_;
-  int level_ = 1;
-  VehicleController* car_ = nullptr;
-  Vector3 start_;
-  Quaternion startRotation_;
-};
-
 // Whole frames; Bullet's own stepping inside those same frames is timed by the physics layer
 // and reported beside them, so both figures come from the same bodies in the same motion.
 void BM_GameplayFrame(benchmark::State& state) {
-  Attempt attempt;
+  Attempt attempt("curbside-gameplay-bench");
   PhysicsWorld& physics = *attempt.engine().findSystem<PhysicsWorld>();
   std::int64_t frame = 0;
   double distance = 0;

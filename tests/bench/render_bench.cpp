@@ -171,7 +171,7 @@ BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()-
 
 // First argument 0: boxes only; 1: a quarter of them spheres; 2: boxes seen from a camera that
 // moves every frame, as while driving. Second: the parts each pass is handed to the driver in
-// (the renderer's default, 4, against 1).
+// at most (the renderer's default, 4, against 1: whole, as passes of a course go).
 void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);

@@ -122,7 +122,13 @@ void BM_DestroyNineInTen(benchmark::State& state) {
   }
   state.SetComplexityN(count);
 }
-BENCHMARK(BM_DestroyNineInTen)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DestroyNineInTen)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace curbside

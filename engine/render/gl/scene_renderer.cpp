@@ -222,10 +222,13 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
   pass.eye = {view.position.x, view.position.y, view.position.z};
   prepare(frustum, pass);
   upload();
-  // Large things first: walls and ground hide the most, and a tiling rasteriser's threads can
-  // fill them while the many small things are still being sent.
-  std::sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
-    return a.radius != b.radius ? a.radius > b.radius : a.first < b.first;
+  const int parts = partsFor(false);
+  // A pass in parts draws large things first, so the rasteriser's threads have their fill to
+  // shade while the many small things are still being sent; a pass in one piece draws them
+  // last, so what stands on the ground hides its pixels before they are shaded.
+  std::sort(batches_.begin(), batches_.end(), [parts](const Batch& a, const Batch& b) {
+    if (a.radius == b.radius) return a.first < b.first;
+    return parts > 1 ? a.radius > b.radius : a.radius < b.radius;
   });
   const bool fogOn = environment_.fog && environment_.fogDensity > 0;
   passVariant_ = fogOn ? kFogVariant : 0;
@@ -300,14 +303,26 @@ void SceneRenderer::bindMaterial(const Material& m) {
   ++stats_.materialChanges;
 }
 
+std::int64_t SceneRenderer::indicesOf(const Batch& batch) {
+  return std::int64_t{batch.count} * batch.mesh->indexCount;
+}
+
+int SceneRenderer::partsFor(bool transparent) const {
+  std::int64_t total = 0;
+  for (const Batch& batch : batches_)
+    if (batch.transparent == transparent) total += indicesOf(batch);
+  // Each hand-over costs the rasteriser a pass over all its tiles: a small pass goes whole.
+  const std::int64_t worth = total / kIndicesPerPart;
+  return static_cast<int>(std::clamp<std::int64_t>(worth, 1, std::clamp(passParts, 1, 16)));
+}
+
 void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
   const Material* bound = nullptr;
   usedVariant_ = nullptr;  // the sky's program may be in use
-  auto indicesOf = [](const Batch& b) { return std::int64_t{b.count} * b.mesh->indexCount; };
   std::int64_t total = 0, sent = 0;
   for (const Batch& batch : batches_)
     if (batch.transparent == transparent) total += indicesOf(batch);
-  const int parts = std::clamp(passParts, 1, 16);
+  const int parts = partsFor(transparent);
   int part = 1;
   for (const Batch& batch : batches_) {
     if (batch.transparent != transparent) continue;

@@ -3,6 +3,7 @@
 // directional light, then draws every active camera in depth order into its viewport.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,10 +45,12 @@ class SceneRenderer {
 
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;  // along the main camera's view
-  // A tiling software rasteriser shades nothing of a pass before it is handed over, so each
-  // pass is handed over in parts: its threads shade one part while the next is being sent. To a
-  // hardware driver the flushes are no more than hints.
+  // A tiling software rasteriser shades nothing of a pass before it is handed over, so a large
+  // pass is handed over in up to this many parts of at least kIndicesPerPart indices: its
+  // threads shade one part while the next is being sent. To a hardware driver the flushes are
+  // no more than hints.
   int passParts = 4;
+  static constexpr std::int64_t kIndicesPerPart = 12000;
   PoseOverride poseOverride;
 
   // Draws into the bound framebuffer, which is width x height pixels.
@@ -125,6 +128,9 @@ class SceneRenderer {
   void drawCamera(const Camera& camera, const PixelRect& rect);
   void drawSky(const CameraView& view);
   void drawBatches(const CameraView& view, bool transparent);
+  static std::int64_t indicesOf(const Batch& batch);
+  // How many parts this camera pass's opaque or transparent batches go to the driver in.
+  int partsFor(bool transparent) const;
   void bindMaterial(const Material& material);
 
   GpuCache& cache_;

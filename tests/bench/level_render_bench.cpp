@@ -1,0 +1,90 @@
+// Frames of a real course as the player sees it, at 1280 x 720 on Mesa's software rasteriser
+// under a private Xvfb: the game's frame, the 3D passes and the HUD, with the renderer handing
+// its passes over in parts (its default) and whole. A guard for tuning done on the synthetic
+// scene of render_bench: a course has few, large things and is bound by the rasteriser.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/ui/ui_system.h"
+#include "tests/bench/level_attempt.h"
+#include "tests/engine/render_gl/gl_window.h"
+#include "tests/engine/render_gl/xvfb_display.h"
+
+namespace curbside {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One window and attempt for the whole run; a renderer for each way of handing passes over.
+struct Bench {
+  Bench() : window(kWidth, kHeight), attempt("curbside-level-render-bench") {
+    if (!window.ok()) return;
+    SDL_GL_SetSwapInterval(0);
+    if (GlRenderer* r = rendererWith(4))
+      attempt.engine().findSystem<UiSystem>()->setTextMeasure(r->textMeasure());
+  }
+  ~Bench() {
+    if (auto* ui = attempt.engine().findSystem<UiSystem>()) ui->setTextMeasure({});
+  }
+  GlRenderer* rendererWith(int passParts) {
+    auto& r = byPassParts[passParts];
+    if (!r) {
+      GlRendererOptions options;
+      options.passParts = passParts;
+      r = GlRenderer::create(error, options);
+    }
+    return r.get();
+  }
+
+  testing::GlWindow window;
+  bench::Attempt attempt;
+  std::map<int, std::unique_ptr<GlRenderer>> byPassParts;
+  std::string error;
+  std::int64_t frame = 0;
+};
+
+Bench* bench() {
+  if (!testing::XvfbDisplay::shared().ok()) return nullptr;
+  static Bench b;
+  return &b;
+}
+
+// Argument: the parts each pass is handed to the driver in at most.
+void BM_LevelFrame(benchmark::State& state) {
+  Bench* b = bench();
+  if (!b || !b->window.ok()) return state.SkipWithError("no display or window");
+  GlRenderer* renderer = b->rendererWith(static_cast<int>(state.range(0)));
+  if (!renderer) return state.SkipWithError(b->error.c_str());
+  Engine& engine = b->attempt.engine();
+  auto frame = [&] {
+    b->attempt.drive(b->frame++);
+    engine.frame(bench::kFrame);
+    renderer->render(engine, kWidth, kHeight);
+    b->window.swap();
+    glFinish();
+  };
+  for (int i = 0; i < 4; ++i) frame();  // settles the uploads and shader variants
+  const double mainBefore = threadSeconds();
+  for (auto _ : state) frame();
+  state.counters["mainThreadMs"] =
+      (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
+  RenderStats s = renderer->stats();
+  state.counters["drawCalls"] = s.scene.drawCalls;
+  state.counters["instances"] = s.scene.instances;
+  state.SetLabel("level " + std::to_string(b->attempt.level()));
+}
+BENCHMARK(BM_LevelFrame)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace curbside
