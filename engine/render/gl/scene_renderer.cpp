@@ -339,6 +339,7 @@ void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
     if (part < parts && sent * parts >= total * part) {
       glFlush();
       ++part;
+      ++stats_.handOvers;
     }
   }
 }

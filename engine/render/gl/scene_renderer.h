@@ -37,6 +37,7 @@ struct SceneStats {
   int shadowDrawCalls = 0;
   bool shadowMapReused = false;  // nothing it shows changed since the last frame
   int materialChanges = 0;
+  int handOvers = 0;  // flushes that hand a camera pass to the driver before its end
 };
 
 class SceneRenderer {

@@ -72,12 +72,14 @@ TEST_F(RenderTest, APassHandedToTheDriverInPartsDrawsTheSamePicture) {
   std::shared_ptr<Material> materials[3] = {world->material("A", Color(0.2f, 0.6f, 0.3f)),
                                             world->material("B", Color(0.3f, 0.3f, 0.8f)),
                                             world->material("Glass", Color(1, 1, 1, 0.4f))};
-  for (int i = 0; i < 30; ++i)
-    world->box("B" + std::to_string(i),
-               {static_cast<float>(i % 6) - 3, 0.3f, static_cast<float>(i / 6) - 1},
-               Vector3::one() * 0.4f, *materials[i % 3], i % 4 ? "Box" : "Sphere");
+  // Enough spheres for a pass worth handing over in parts; the glass is one batch of boxes, so
+  // its blending order is the same either way.
+  for (int i = 0; i < 48; ++i)
+    world->box("P" + std::to_string(i),
+               {static_cast<float>(i % 8) - 4, 0.3f, static_cast<float>(i / 8) - 1},
+               Vector3::one() * 0.4f, *materials[i % 3], i % 3 == 2 ? "Box" : "Sphere");
   RgbaImage parts = world->draw();
-  ASSERT_GT(world->renderer->stats().scene.drawCalls, 4);
+  ASSERT_GT(world->renderer->stats().scene.handOvers, 0);
 
   std::string error;
   GlRendererOptions whole;
@@ -85,6 +87,7 @@ TEST_F(RenderTest, APassHandedToTheDriverInPartsDrawsTheSamePicture) {
   auto single = GlRenderer::create(error, whole);
   ASSERT_TRUE(single) << error;
   single->render(world->engine, kWidth, kHeight);
+  EXPECT_EQ(single->stats().scene.handOvers, 0);
   EXPECT_TRUE(single->readPixels().pixels == parts.pixels);
 }
 
