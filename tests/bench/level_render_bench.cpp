@@ -67,16 +67,21 @@ void BM_LevelFrame(benchmark::State& state) {
   GlRenderer* renderer = b->rendererWith(static_cast<int>(state.range(0)));
   if (!renderer) return state.SkipWithError(b->error.c_str());
   Engine& engine = b->attempt.engine();
+  int shadowRedraws = 0;
   auto frame = [&] {
     b->attempt.drive(b->frame++);
     engine.frame(bench::kFrame);
     renderer->render(engine, kWidth, kHeight);
     b->window.swap();
     glFinish();
+    if (!renderer->stats().scene.shadowMapReused) ++shadowRedraws;
   };
   for (int i = 0; i < 4; ++i) frame();  // settles the uploads and shader variants
+  shadowRedraws = 0;
   const double mainBefore = threadSeconds();
   for (auto _ : state) frame();
+  state.counters["shadowRedrawShare"] =
+      static_cast<double>(shadowRedraws) / static_cast<double>(state.iterations());
   state.counters["mainThreadMs"] =
       (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
   RenderStats s = renderer->stats();
