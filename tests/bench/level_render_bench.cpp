@@ -4,14 +4,13 @@
 // scene of render_bench: a course has few, large things and is bound by the rasteriser.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/ui/ui_system.h"
 #include "tests/bench/level_attempt.h"
+#include "tests/bench/render_support.h"
 #include "tests/engine/render_gl/gl_window.h"
 #include "tests/engine/render_gl/xvfb_display.h"
 
@@ -20,37 +19,20 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // One window and attempt for the whole run; a renderer for each way of handing passes over.
 struct Bench {
   Bench() : window(kWidth, kHeight), attempt("curbside-level-render-bench") {
     if (!window.ok()) return;
     SDL_GL_SetSwapInterval(0);
-    if (GlRenderer* r = rendererWith(4))
+    if (GlRenderer* r = byPassParts.with(4))
       attempt.engine().findSystem<UiSystem>()->setTextMeasure(r->textMeasure());
   }
   ~Bench() {
     if (auto* ui = attempt.engine().findSystem<UiSystem>()) ui->setTextMeasure({});
   }
-  GlRenderer* rendererWith(int passParts) {
-    auto& r = byPassParts[passParts];
-    if (!r) {
-      GlRendererOptions options;
-      options.passParts = passParts;
-      r = GlRenderer::create(error, options);
-    }
-    return r.get();
-  }
-
   testing::GlWindow window;
   bench::Attempt attempt;
-  std::map<int, std::unique_ptr<GlRenderer>> byPassParts;
-  std::string error;
+  bench::RenderersByPassParts byPassParts;
   std::int64_t frame = 0;
 };
 
@@ -64,8 +46,8 @@ Bench* bench() {
 void BM_LevelFrame(benchmark::State& state) {
   Bench* b = bench();
   if (!b || !b->window.ok()) return state.SkipWithError("no display or window");
-  GlRenderer* renderer = b->rendererWith(static_cast<int>(state.range(0)));
-  if (!renderer) return state.SkipWithError(b->error.c_str());
+  GlRenderer* renderer = b->byPassParts.with(static_cast<int>(state.range(0)));
+  if (!renderer) return state.SkipWithError(b->byPassParts.error().c_str());
   Engine& engine = b->attempt.engine();
   int shadowRedraws = 0;
   auto frame = [&] {
@@ -78,12 +60,12 @@ void BM_LevelFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 4; ++i) frame();  // settles the uploads and shader variants
   shadowRedraws = 0;
-  const double mainBefore = threadSeconds();
+  const double mainBefore = bench::threadSeconds();
   for (auto _ : state) frame();
   state.counters["shadowRedrawShare"] =
       static_cast<double>(shadowRedraws) / static_cast<double>(state.iterations());
   state.counters["mainThreadMs"] =
-      (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
+      (bench::threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
   RenderStats s = renderer->stats();
   state.counters["drawCalls"] = s.scene.drawCalls;
   state.counters["instances"] = s.scene.instances;

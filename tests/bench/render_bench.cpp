@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,6 +18,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
+#include "tests/bench/render_support.h"
 #include "tests/engine/render_gl/gl_window.h"
 #include "tests/engine/render_gl/xvfb_display.h"
 
@@ -45,13 +44,6 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace curbside {
 namespace {
-
-// CPU time of the calling thread: what the game's own thread spends, llvmpipe's setup included.
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 constexpr int kWidth = 1280, kHeight = 720;
 
@@ -126,19 +118,8 @@ struct Bench {
   std::vector<MeshRenderer*> props;
   Transform* cameraTransform = nullptr;
   std::unique_ptr<GlRenderer> renderer;
-  std::map<int, std::unique_ptr<GlRenderer>> byPassParts;
+  bench::RenderersByPassParts byPassParts;
   std::string error;
-
-  // A renderer handing its passes over in that many parts; null with error if it cannot be made.
-  GlRenderer* rendererWith(int passParts) {
-    auto& r = byPassParts[passParts];
-    if (!r) {
-      GlRendererOptions options;
-      options.passParts = passParts;
-      r = GlRenderer::create(error, options);
-    }
-    return r.get();
-  }
 };
 
 Bench* bench() {
@@ -156,7 +137,7 @@ Bench* bench() {
 void BM_ClearOnly(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);
-  const double mainBefore = threadSeconds();
+  const double mainBefore = bench::threadSeconds();
   for (auto _ : state) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, kWidth, kHeight);
@@ -165,7 +146,7 @@ void BM_ClearOnly(benchmark::State& state) {
     b->finish();
   }
   state.counters["mainThreadMs"] =
-      (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
+      (bench::threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -175,8 +156,8 @@ BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()-
 void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   Bench* b = bench();
   SKIP_WITHOUT_RENDERER(state, b);
-  GlRenderer* renderer = b->rendererWith(static_cast<int>(state.range(1)));
-  if (!renderer) return state.SkipWithError(b->error.c_str());
+  GlRenderer* renderer = b->byPassParts.with(static_cast<int>(state.range(1)));
+  if (!renderer) return state.SkipWithError(b->byPassParts.error().c_str());
   b->useSpheres(state.range(0) == 1);
   const bool moving = state.range(0) == 2;
   const Vector3 start = b->cameraTransform->localPosition;
@@ -186,7 +167,7 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
     b->finish();
   }
   long long before = allocations.load();
-  const double mainBefore = threadSeconds();
+  const double mainBefore = bench::threadSeconds();
   for (auto _ : state) {
     if (moving) b->cameraTransform->localPosition = start + Vector3(0.05f * (++frame % 40), 0, 0);
     renderer->render(b->engine, kWidth, kHeight);
@@ -194,7 +175,7 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   }
   b->cameraTransform->localPosition = start;
   state.counters["mainThreadMs"] =
-      (threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
+      (bench::threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
   // CURBSIDE_KEEP_SCREENSHOTS names a folder for a look at what was measured.
   if (const char* dir = std::getenv("CURBSIDE_KEEP_SCREENSHOTS")) {
     renderer->render(b->engine, kWidth, kHeight);
