@@ -55,8 +55,7 @@ struct Bench {
     installRenderAssets(engine);
     installUi(engine).input().setScreenSize(kWidth, kHeight);
     if (!window.ok()) return;
-    renderer = GlRenderer::create(error);
-    if (!renderer) return;
+    if (!byPassParts.with(4)) return;
     SDL_GL_SetSwapInterval(0);
     buildScene();
     engine.frame(1.0 / 60);
@@ -96,10 +95,10 @@ struct Bench {
     camera.addComponent<Camera>();
   }
 
-  const char* problem() const {
+  const char* problem() {
     if (!testing::XvfbDisplay::shared().ok()) return "no display";
     if (!window.ok()) return "no window";
-    if (!renderer) return "no renderer";
+    if (!byPassParts.with(4)) return "no renderer";
     return nullptr;
   }
   void finish() {
@@ -117,9 +116,7 @@ struct Bench {
   Engine engine;
   std::vector<MeshRenderer*> props;
   Transform* cameraTransform = nullptr;
-  std::unique_ptr<GlRenderer> renderer;
   bench::RenderersByPassParts byPassParts;
-  std::string error;
 };
 
 Bench* bench() {

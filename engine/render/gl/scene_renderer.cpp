@@ -222,7 +222,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
   pass.eye = {view.position.x, view.position.y, view.position.z};
   prepare(frustum, pass);
   upload();
-  const int parts = partsFor(false);
+  const int parts = partsFor(indicesIn(false));
   // A pass in parts draws large things first, so the rasteriser's threads have their fill to
   // shade while the many small things are still being sent; a pass in one piece draws them
   // last, so what stands on the ground hides its pixels before they are shaded.
@@ -307,10 +307,14 @@ std::int64_t SceneRenderer::indicesOf(const Batch& batch) {
   return std::int64_t{batch.count} * batch.mesh->indexCount;
 }
 
-int SceneRenderer::partsFor(bool transparent) const {
+std::int64_t SceneRenderer::indicesIn(bool transparent) const {
   std::int64_t total = 0;
   for (const Batch& batch : batches_)
     if (batch.transparent == transparent) total += indicesOf(batch);
+  return total;
+}
+
+int SceneRenderer::partsFor(std::int64_t total) const {
   // Each hand-over costs the rasteriser a pass over all its tiles: a small pass goes whole.
   const std::int64_t worth = total / kIndicesPerPart;
   return static_cast<int>(std::clamp<std::int64_t>(worth, 1, std::clamp(passParts, 1, 16)));
@@ -319,10 +323,9 @@ int SceneRenderer::partsFor(bool transparent) const {
 void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
   const Material* bound = nullptr;
   usedVariant_ = nullptr;  // the sky's program may be in use
-  std::int64_t total = 0, sent = 0;
-  for (const Batch& batch : batches_)
-    if (batch.transparent == transparent) total += indicesOf(batch);
-  const int parts = partsFor(transparent);
+  const std::int64_t total = indicesIn(transparent);
+  const int parts = partsFor(total);
+  std::int64_t sent = 0;
   int part = 1;
   for (const Batch& batch : batches_) {
     if (batch.transparent != transparent) continue;

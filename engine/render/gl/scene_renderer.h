@@ -130,8 +130,10 @@ class SceneRenderer {
   void drawSky(const CameraView& view);
   void drawBatches(const CameraView& view, bool transparent);
   static std::int64_t indicesOf(const Batch& batch);
-  // How many parts this camera pass's opaque or transparent batches go to the driver in.
-  int partsFor(bool transparent) const;
+  // Of this camera pass's opaque or transparent batches.
+  std::int64_t indicesIn(bool transparent) const;
+  // How many parts a pass of that many indices goes to the driver in.
+  int partsFor(std::int64_t indices) const;
   void bindMaterial(const Material& material);
 
   GpuCache& cache_;
