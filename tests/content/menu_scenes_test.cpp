@@ -21,6 +21,7 @@
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
 #include "game/menus/garage.h"
+#include "game/progress/cash_balance.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_kit.h"
 #include "tests/content/content_fixture.h"
