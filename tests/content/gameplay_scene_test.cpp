@@ -138,6 +138,31 @@ TEST_F(GameplayScene, TheHudButtonsPauseSwitchTheCameraAndTheSteering) {
   EXPECT_TRUE(isActive(state, "Orbit Camera"));
 }
 
+// Escape does what the pause and resume buttons do, and closes the objective panel first.
+TEST_F(GameplayScene, EscapeClosesTheObjectiveThenPausesAndResumes) {
+  launchAt(1);
+  ASSERT_EQ(play(R"({"wait": 0.3}
+{"key": "Escape"}
+{"frames": 3})"),
+            "");
+  nlohmann::json state = dump();
+  EXPECT_FALSE(isActive(state, "Canvas/Objective"));
+  EXPECT_FALSE(isActive(state, "Canvas/PausePanel"));
+  ASSERT_EQ(play(R"({"frames": 2}
+{"key": "Escape"}
+{"frames": 3})"),
+            "");
+  state = dump();
+  EXPECT_TRUE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 0.0);
+  ASSERT_EQ(play(R"({"key": "Escape"}
+{"frames": 3})"),
+            "");
+  state = dump();
+  EXPECT_FALSE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 1.0);
+}
+
 TEST_F(GameplayScene, TrafficComesAndGoesBesideTheCourse) {
   // Level 1 has two lanes of 60 m; cars drive 9 m/s and come every 4 s, so about two a lane
   // are out at any time once the first have reached the end.

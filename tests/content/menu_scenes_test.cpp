@@ -242,6 +242,18 @@ TEST_F(MenuScenes, LevelSelectionPagesAndLeaves) {
   }
 }
 
+// Escape goes back one screen, as each screen's back button does.
+TEST_F(MenuScenes, EscapeGoesBackOneScreen) {
+  openLevelSelection({});
+  EXPECT_EQ(play(R"({"key": "Escape"}
+{"until_scene": "MainMenu", "timeout": 2})"),
+            "");
+  ASSERT_TRUE(openGarage(0));
+  EXPECT_EQ(play(R"({"key": "Escape"}
+{"until_scene": "MainMenu", "timeout": 8})"),
+            "");
+}
+
 // The steering choice of the settings panel is the one the next launch drives with.
 TEST_F(MenuScenes, SteeringChosenInTheSettingsComesBackAtTheNextLaunch) {
   launch();
