@@ -50,7 +50,21 @@ std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std:
 
 void installLevelDataAssets(Engine& engine) {
   installLevelTableAssets(engine);
-  setJsonAssetLoader<solaris>(engine, "levels", solaris::kMaxFileBytes, &solaris::fromJson);
+  // The limits of a level table come from the table the course builder loads too, so the file
+  // is read and checked once; only a file of bare limits is read for them alone.
+  Engine* e = &engine;
+  engine.assets().setLoader<solaris>(
+      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
+        std::string notATable;
+        if (const LevelTable* table = e->assets().find<LevelTable>(name, &notATable)) {
+          auto data = std::make_shared<solaris>();
+          for (const LevelCourse& course : table->levels)
+            data->levelTimes.push_back(course.timeLimit);
+          return data;
+        }
+        return loadJsonAsset<solaris>(*e, "levels", solaris::kMaxFileBytes, &solaris::fromJson,
+                                      name, why);
+      });
 }
 
 // ---- countdown ----
