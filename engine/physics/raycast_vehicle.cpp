@@ -140,11 +140,9 @@ WheelState RaycastVehicle::wheel(int index) const {
                            info.m_wheelDirectionCS * info.m_raycastInfo.m_suspensionLength;
   state.localPosition = fromBullet(centre) + parts_->centerOfMass;
   state.localRotation = fromBullet(turn);
-  if (const Rigidbody* chassis = chassis_.get()) {
-    const Transform& t = chassis->transform();
-    state.position = t.transformPoint(state.localPosition);
-    state.rotation = t.rotation() * state.localRotation;
-  }
+  const btTransform& pose = parts_->body.getWorldTransform();
+  state.position = fromBullet(pose * centre);
+  state.rotation = fromBullet(pose.getRotation() * turn);
   return state;
 }
 

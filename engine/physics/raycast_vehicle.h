@@ -45,7 +45,7 @@ struct WheelState {
   float spin = 0;              // radians rolled about the axle since the last reset
   float steering = 0;          // radians about the chassis' up axis, positive to the right
   // Where it is drawn: the wheel's centre and turn in the chassis object's local axes, and the
-  // same in the world (through the chassis object's transform).
+  // same in the world as the simulation has the chassis.
   Vector3 localPosition;
   Quaternion localRotation;
   Vector3 position;

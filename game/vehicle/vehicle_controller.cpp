@@ -2,6 +2,7 @@
 #include "game/vehicle/vehicle_controller.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -11,6 +12,34 @@
 
 namespace curbside {
 namespace {
+
+// Poses a wheel model from its pose in the chassis object's axes. Below the chassis it goes
+// down through the transforms in between rather than out to the world and back, which costs a
+// walk up the whole tree for every step.
+void placeWheel(Transform& model, const Transform& chassis, const WheelState& state) {
+  std::array<const Transform*, 8> between;
+  std::size_t count = 0;
+  const Transform* link = model.parent();
+  for (; link && link != &chassis && count < between.size(); link = link->parent())
+    between[count++] = link;
+  if (link != &chassis) {
+    model.setPositionAndRotation(state.position, state.rotation);
+    return;
+  }
+  Vector3 position = state.localPosition;
+  Quaternion rotation = state.localRotation;
+  auto divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  for (std::size_t i = count; i-- > 0;) {
+    const Transform& t = *between[i];
+    const Quaternion undo = t.localRotation.inverse();
+    const Vector3 p = undo * (position - t.localPosition);
+    position = {divide(p.x, t.localScale.x), divide(p.y, t.localScale.y),
+                divide(p.z, t.localScale.z)};
+    rotation = undo * rotation;
+  }
+  model.localPosition = position;
+  model.localRotation = count == 0 ? rotation : rotation.normalized();
+}
 
 // Full force up to a band below the limit, then falling to none at it.
 float taper(float speed, float limit) {
@@ -195,18 +224,8 @@ void VehicleController::holdStill() {
 
 // Once a frame, after the steps that moved the wheels.
 void VehicleController::poseWheels() {
-  Transform& own = transform();
-  for (int i = 0; i < kWheelCount && i < static_cast<int>(wheels.size()); ++i) {
-    Transform* wheel = wheels[i].get();
-    if (!wheel) continue;
-    const WheelState state = vehicle_->wheel(i);
-    if (wheel->parent() == &own) {
-      wheel->localPosition = state.localPosition;
-      wheel->localRotation = state.localRotation;
-    } else {
-      wheel->setPositionAndRotation(state.position, state.rotation);
-    }
-  }
+  for (int i = 0; i < kWheelCount && i < static_cast<int>(wheels.size()); ++i)
+    if (Transform* wheel = wheels[i].get()) placeWheel(*wheel, transform(), vehicle_->wheel(i));
 }
 
 // ---- calls from the game ----
