@@ -10,7 +10,7 @@
 //
 // The last three may be left out. Lengths are metres in the vehicle's own axes, its origin on
 // the ground midway between the axles. Suspension stiffness and damping are per kilogram of
-// chassis, as Bullet's raycast vehicle takes them.
+// chassis, as the engine's raycast vehicle takes them.
 #pragma once
 
 #include <filesystem>
@@ -47,7 +47,7 @@ class VehicleData : public Asset {
   float trackWidth = 1.6f;
   Vector3 centerOfMass{0, 0.3f, 0};
   SuspensionData suspension;
-  float grip = 1.8f;            // tyre friction as Bullet's friction slip
+  float grip = 1.8f;            // tyre grip (the raycast vehicle's friction slip)
   float rollInfluence = 0.1f;   // share of a side force that tips the body; low stays upright
   float brakeDeceleration = 8;  // metres per second squared at a full brake pedal
 
