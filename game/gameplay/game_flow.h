@@ -63,6 +63,9 @@ class GameManager : public Behaviour {
   static void reflect(TypeInfo<GameManager>& t);
 
  private:
+  // What pausing and the three endings share: show the panel that stops play, ask for an ad
+  // where that stop has one, hold the countdown and freeze scaled time.
+  void stopPlay(const Ref<GameObject>& panel, bool withAd);
   void leaveTo(const std::string& sceneName);
   bool loadStarted_ = false;
 };
