@@ -106,4 +106,7 @@ class playrclr : public Behaviour {
 
 void registerSkinTypes();
 
+// No colour chosen yet, as at process start.
+void resetSkinStatics();
+
 }  // namespace curbside

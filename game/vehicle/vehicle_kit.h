@@ -34,6 +34,9 @@ class VehicleKit {
 // also the UI and physics types they build on. Safe to call again.
 void registerVehicleTypes();
 
+// Steering by wheel and no automated driving inputs, as at process start.
+void resetVehicleStatics();
+
 // The vehicle tuning loader (content/vehicles/<name>.json), once per engine.
 void installVehicleKit(Engine& engine);
 

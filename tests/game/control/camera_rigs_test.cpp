@@ -25,7 +25,6 @@ class CycleScene : public ControlFixture {
     handler->orbitcm = orbit;
     handler->chasecam = &rig;
   }
-  ~CycleScene() { VehicleKit::setSteeringWheelMode(true); }
   ChaseCamera* chase = nullptr;
   OrbitCamera* orbit = nullptr;
   UIHandler* handler = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/control/control_types.h"
+#include "game/register_game_types.h"
 #include "game/vehicle/vehicle_kit.h"
 
 namespace curbside::testing {
@@ -20,11 +21,13 @@ namespace curbside::testing {
 class ControlFixture {
  public:
   ControlFixture() {
+    resetGameStatics();
     registerControlTypes();
     installInput(engine);
     installPhysics(engine);
     input = engine.findSystem<Input>()->scripted();
   }
+  ~ControlFixture() { resetGameStatics(); }
 
   void frames(int count) { engine.runFrames(count); }
   // Pushes the key down this frame and up the next one.
