@@ -14,6 +14,7 @@ namespace curbside {
 
 class SceneLoaderScript;
 
+// The state machine of one level attempt: pause, failure, time-out, completion and leaving.
 class GameManager : public Behaviour {
  public:
   static constexpr char kGameplayScene[] = "Main 1";

@@ -8,6 +8,7 @@
 
 namespace curbside {
 
+// A ray cast that finds the nearest solid surface, passing through triggers.
 struct SolidRay {
   // The body whose own shapes the ray passes through (the vehicle's chassis), or null.
   const btCollisionObject* ignored = nullptr;

@@ -10,6 +10,7 @@ class Engine;
 class Transform;
 class VehicleController;
 
+// What the game asks of the vehicle package: steering mode, hand-over, chase camera.
 class VehicleKit {
  public:
   // True: vehicles are steered with the on-screen wheel; false: with left and right buttons.
