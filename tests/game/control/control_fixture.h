@@ -20,14 +20,15 @@ namespace curbside::testing {
 
 class ControlFixture {
  public:
-  ControlFixture() {
-    resetGameStatics();
+  // A fresh scene of a fresh run; false for a later scene of the same run, which keeps the
+  // process-wide values the last one left.
+  explicit ControlFixture(bool freshRun = true) {
+    if (freshRun) resetGameStatics();
     registerControlTypes();
     installInput(engine);
     installPhysics(engine);
     input = engine.findSystem<Input>()->scripted();
   }
-  ~ControlFixture() { resetGameStatics(); }
 
   void frames(int count) { engine.runFrames(count); }
   // Pushes the key down this frame and up the next one.
