@@ -37,4 +37,14 @@ void registerGameTypes() {
   registerControlTypes();
 }
 
+void resetGameStatics() {
+  resetProgressStatics();
+  resetAudioStatics();
+  resetServicesStatics();
+  resetVehicleStatics();
+  resetControlStatics();
+  resetGameplayStatics();
+  resetSkinStatics();
+}
+
 }  // namespace curbside

@@ -8,6 +8,7 @@
 
 namespace curbside::physics_detail {
 
+// A ray cast that finds the nearest solid surface, passing through triggers.
 struct SolidRay {
   // The body whose own shapes the ray passes through (a vehicle's chassis), or null.
   const btCollisionObject* ignored = nullptr;

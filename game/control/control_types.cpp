@@ -45,4 +45,10 @@ void registerControlTypes() {
   });
 }
 
+void resetControlStatics() {
+  TruckSwitchManager::SELECTED_TRUCK = 0;
+  resetplayer::myposition = Vector3{};
+  resetplayer::myrotation = Quaternion::identity();
+}
+
 }  // namespace curbside

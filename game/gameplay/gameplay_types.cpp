@@ -48,4 +48,10 @@ void registerGameplayTypes() {
   StaticsRegistry::add("TimeManager.maxTime", [] { return nlohmann::json(TimeManager::maxTime); });
 }
 
+void resetGameplayStatics() {
+  GameManager::instance = nullptr;
+  TimeManager::isTimerPaused = true;
+  TimeManager::maxTime = 120;
+}
+
 }  // namespace curbside

@@ -14,6 +14,7 @@
 
 namespace curbside {
 
+// Keeps the current level's content and puts the vehicle on its start marker.
 class PlayerPositionManager : public Behaviour {
  public:
   // The level being played (zero-based); its storage sits with the progress.

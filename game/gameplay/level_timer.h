@@ -34,6 +34,7 @@ class solaris : public Asset {
 // content/levels/<name>.json.
 void installLevelDataAssets(Engine& engine);
 
+// The level's countdown: takes the level's time limit and calls time's up at zero.
 class TimeManager : public Behaviour {
  public:
   static constexpr char kTimesUpText[] = "Time's UP";
@@ -62,7 +63,7 @@ class TimeManager : public Behaviour {
   float levelLimit_ = 0;
 };
 
-// Shows the stored balance, so it follows every writer.
+// The cash line on screen: shows the stored balance, so it follows every writer.
 class myscore : public Behaviour {
  public:
   Ref<Text> totalScoreTEXT;

@@ -22,6 +22,7 @@ class CashBalance {
   mutable bool loaded_ = false;
 };
 
+// Reloads the stored cash balance as its scene starts, then removes its object.
 class Solaris : public Behaviour {
  public:
   static constexpr char kCashKey[] = "PLAYER_CASH";

@@ -5,6 +5,7 @@
 
 namespace curbside {
 
+// The level being played, kept across scene loads.
 struct LevelInPlay {
   // Zero-based; set by the level selection, advanced by "next", kept across scene loads.
   static inline std::int32_t index = 0;

@@ -8,6 +8,7 @@
 
 namespace curbside {
 
+// The stored settings and counters (levels, skins, coins, bombs, volumes, controls) by name.
 // Every accessor goes straight to PrefStore, so any live copy of this component serves callers
 // alike. Adding setters store the old value plus their argument; nothing clamps.
 class playerPreferenceManagerScript : public Behaviour {

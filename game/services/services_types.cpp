@@ -24,4 +24,9 @@ void registerServicesTypes() {
   registry.add<myscript>("myscript");
 }
 
+void resetServicesStatics() {
+  InGamePromotion::instance = nullptr;
+  InGamePromotion::applicationIsQuitting = false;
+}
+
 }  // namespace curbside

@@ -21,6 +21,7 @@
 
 namespace curbside {
 
+// Drives the vehicle: a four-wheeled raycast car from the driving inputs and its tuning.
 class VehicleController : public Behaviour {
  public:
   static constexpr int kWheelCount = 4;

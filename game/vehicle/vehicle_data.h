@@ -25,6 +25,7 @@ namespace curbside {
 
 class Engine;
 
+// A vehicle's suspension tuning.
 struct SuspensionData {
   float restLength = 0.3f;
   float stiffness = 30;
@@ -33,6 +34,7 @@ struct SuspensionData {
   float travel = 0.2f;       // how far the wheel may move from its rest length, either way
 };
 
+// One vehicle's tuning, read from content/vehicles.
 class VehicleData : public Asset {
  public:
   std::string displayName;

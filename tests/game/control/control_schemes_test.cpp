@@ -16,7 +16,6 @@ class HandlerScene : public ControlFixture {
     VehicleKit::setSteeringWheelMode(startMode);
     handler = &GameObject::create("Handler").addComponent<UIHandler>();
   }
-  ~HandlerScene() { VehicleKit::setSteeringWheelMode(true); }
   UIHandler* handler = nullptr;
 };
 

@@ -30,8 +30,8 @@ namespace {
 class LevelSetupFixture {
  public:
   explicit LevelSetupFixture(int level, int levelCount = 3) {
+    resetGameStatics();
     PlayerPositionManager::currentLevel = level;
-    TimeManager::isTimerPaused = true;
     GameClock::setTimeScale(1);
     registerGameplayTypes();  // the placement is a delayed call by operation name
     installUi(engine);

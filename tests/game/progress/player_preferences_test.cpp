@@ -11,6 +11,7 @@
 #include "engine/scene/engine.h"
 #include "engine/store/pref_store.h"
 #include "game/progress/progress_types.h"
+#include "game/register_game_types.h"
 
 namespace curbside {
 namespace {
@@ -83,9 +84,9 @@ class PlayerPreferences : public ::testing::Test {
  protected:
   void SetUp() override {
     registerProgressTypes();
-    P::instance = nullptr;
+    resetGameStatics();
   }
-  void TearDown() override { P::instance = nullptr; }
+  void TearDown() override { resetGameStatics(); }
   P& addPreferences(const char* name = "Preferences") {
     return GameObject::create(name).addComponent<P>();
   }
