@@ -13,6 +13,8 @@
 #include "game/loading/scene_flow.h"
 #include "game/progress/cash_balance.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/level_in_play.h"
+#include "game/progress/level_records.h"
 #include "game/progress/level_unlock_keys.h"
 #include "game/services/ad_service.h"
 #include "game/services/analytics.h"
@@ -75,6 +77,8 @@ void GameManager::restartGame() {
   restartcheck = true;
   GameClock::setTimeScale(1);
   TimeManager::isTimerPaused = true;
+  // A retry deals the same level's hand again, however the level was started.
+  LevelInPlay::choose(PlayerPositionManager::currentLevel);
   leaveTo(kGameplayScene);
 }
 
@@ -102,6 +106,7 @@ void GameManager::levelComplete() {
   show(levelCompleteMenu, true);
   cashEarned(PlayerPositionManager::currentLevel);
   unlockLevels(PlayerPositionManager::currentLevel);
+  recordResult(PlayerPositionManager::currentLevel);
   GameClock::setTimeScale(0);
   TimeManager::isTimerPaused = true;
   // Zero-based here; the level-start event sends the one-based number.
@@ -129,7 +134,7 @@ void GameManager::nextLevel() {
     leaveTo(kMainMenuScene);
     return;
   }
-  PlayerPositionManager::currentLevel = PlayerPositionManager::currentLevel + 1;
+  LevelInPlay::choose(PlayerPositionManager::currentLevel + 1);
   requestFullScreenAd();
   leaveTo(kGameplayScene);
 }
@@ -161,6 +166,14 @@ void GameManager::cashEarned(int number) {
   }
   // Early levels flush at once so a new player's first rewards survive a crash.
   if (number <= 8) PrefStore::save();
+}
+
+void GameManager::recordResult(int number) {
+  if (number < 0 || number >= kLevelCount) return;
+  // The scene's countdown rates the attempt; without one the level still counts as done.
+  const TimeManager* timer = world().findObjectOfType<TimeManager>();
+  LevelRecords::recordCompletion(number, timer ? timer->givingStars() : 1,
+                                 timer ? timer->elapsedTime() : -1.0f);
 }
 
 void GameManager::leaveTo(const std::string& sceneName) {

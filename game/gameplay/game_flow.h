@@ -64,6 +64,8 @@ class GameManager : public Behaviour {
 
  private:
   void leaveTo(const std::string& sceneName);
+  // Keeps the level's best rating and time for the level selection.
+  void recordResult(int number);
   bool loadStarted_ = false;
 };
 
