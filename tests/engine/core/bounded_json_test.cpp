@@ -1,5 +1,5 @@
 // Bounded JSON: nesting refused past the limit before parsing, and nothing thrown for bad input.
-#include "engine/net/bounded_json.h"
+#include "engine/core/bounded_json.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(ParseBoundedJson, KeepsTheValueAndHonoursTheCallersDepth) {
   EXPECT_EQ(feed.value["offers"][0]["id"], 7);
 
   EXPECT_TRUE(parseBoundedJson(nestedArrays(2), 2).ok());
-  EXPECT_EQ(parseBoundedJson(nestedArrays(3), 2).error, "JSON nests deeper than 2 at byte 2");
+  EXPECT_EQ(parseBoundedJson(nestedArrays(3), 2).error, "JSON nests deeper than 2 at byte 2, under /0/0");
 }
 
 }  // namespace
