@@ -10,6 +10,7 @@
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -136,11 +137,12 @@ std::string decodePng(std::span<const std::uint8_t> bytes, DecodedImage& out) {
 }
 
 // libjpeg reports errors by calling back and never returning; the callbacks jump out to the
-// decode below, which then owns the only cleanup. Warnings are kept, not printed.
+// decode below, which then owns the only cleanup. Warnings are never printed.
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = {};
+  bool endedEarly = false;  // libjpeg pads a file cut short with grey and only warns
 };
 
 struct JpegBudget {
@@ -157,7 +159,10 @@ struct JpegBudget {
   std::longjmp(errors->jump, 1);
 }
 
-void onJpegMessage(j_common_ptr) {}
+void onJpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    reinterpret_cast<JpegErrors*>(info->err)->endedEarly = true;
+}
 
 // No object with a destructor may be alive here: the jump skips every frame up to the decode.
 [[noreturn]] void stopJpeg(JpegBudget& budget, const char* why) {
@@ -186,7 +191,7 @@ std::string decodeJpeg(std::span<const std::uint8_t> bytes, const ImageDecodeBud
   budget.manager.progress_monitor = onJpegProgress;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = onJpegError;
-  errors.manager.output_message = onJpegMessage;
+  errors.manager.emit_message = onJpegMessage;
   std::vector<std::uint8_t> pixels;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
@@ -205,6 +210,10 @@ std::string decodeJpeg(std::span<const std::uint8_t> bytes, const ImageDecodeBud
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
+  if (errors.endedEarly) {
+    jpeg_destroy_decompress(&info);
+    return "JPEG image is cut short inside its image data";
+  }
   out.width = static_cast<int>(info.output_width);
   out.height = static_cast<int>(info.output_height);
   jpeg_destroy_decompress(&info);
