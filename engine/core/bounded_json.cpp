@@ -41,9 +41,14 @@ std::string pointerTo(const std::vector<OpenValue>& open) {
     if (v.key.size() > kMaxKeyShown) path += "...";
   }
   if (path.empty()) return "/";
-  if (path.size() > kMaxPathShown)
-    path =
-        path.substr(0, kMaxPathShown / 2) + "/.../" + path.substr(path.size() - kMaxPathShown / 2);
+  if (path.size() > kMaxPathShown) {
+    // Cut at the separators, so each side shows whole steps.
+    std::string head = path.substr(0, kMaxPathShown / 2);
+    head.erase(head.rfind('/'));
+    std::string tail = path.substr(path.size() - kMaxPathShown / 2);
+    tail.erase(0, tail.find('/'));
+    path = head + "/..." + tail;
+  }
   return path;
 }
 

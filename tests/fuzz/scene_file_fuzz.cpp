@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
   const std::string_view prefabText = split == std::string_view::npos ? "" : input.substr(0, split);
-  const std::string_view sceneText = split == std::string_view::npos ? input : input.substr(split + 1);
+  const std::string_view sceneText =
+      split == std::string_view::npos ? input : input.substr(split + 1);
 
   DetachedTree prefab;
   if (!prefabText.empty()) {
