@@ -349,6 +349,7 @@ bool ScriptRunner::begin(Engine& engine, const ScriptDriver& driver) {
         heldKeys_.erase(key);
     }
   } else if (c.contains("frames")) {
+    // Only here once drag and keys, which take "frames" as an option, have been ruled out.
     framesLeft_ = c["frames"].get<long>();
   } else if (c.contains("until_scene") || c.contains("until_active") || c.contains("until_text")) {
     waitSeconds(c["timeout"].get<double>());
