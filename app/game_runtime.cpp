@@ -15,6 +15,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/autopilot.h"
+#include "game/gameplay/course_builder.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
@@ -121,6 +122,14 @@ bool startAtLevel(Engine& engine, int levelNumber) {
   if (index < 0 || !engine.scenes().loadNow(index)) {
     Log::error(std::string("the scene \"") + GameManager::kGameplayScene +
                "\" could not be loaded");
+    return false;
+  }
+  // A level table shorter than the level asked for would leave an empty course to drive.
+  const CourseBuilder* builder = engine.world().findObjectOfType<CourseBuilder>(true);
+  if (builder && builder->table && !builder->table->course(levelNumber - 1)) {
+    Log::error("level " + std::to_string(levelNumber) + " is not in the level table \"" +
+               builder->table->name + "\", which holds " +
+               std::to_string(builder->table->levels.size()) + " levels");
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 #include "app/game_runtime.h"
 #include "app/script_runner.h"
@@ -54,10 +55,12 @@ int main(int argc, char** argv) {
   int frames = -1, maxFps = 0, level = 0;
   float renderScale = 1.0f;
   std::string dataDir, size, scriptFile, traceFile, screenshot, logLevel = "warning";
-  app.add_flag("--headless", headless,
-               "Run without a window or audio device, at fixed 1/60 s frames");
-  app.add_flag("--windowed", windowed, "Play in a window");
-  app.add_flag("--fullscreen", fullscreen, "Play full screen")->excludes("--windowed");
+  CLI::Option* headlessFlag = app.add_flag(
+      "--headless", headless, "Run without a window or audio device, at fixed 1/60 s frames");
+  app.add_flag("--windowed", windowed, "Play in a window")->excludes(headlessFlag);
+  app.add_flag("--fullscreen", fullscreen, "Play full screen")
+      ->excludes("--windowed")
+      ->excludes(headlessFlag);
   app.add_option("--size", size, "Window size, WxH")->check([](const std::string& v) {
     unsigned w = 0, h = 0;
     char x = 0;
@@ -84,7 +87,8 @@ int main(int argc, char** argv) {
                "Let the autopilot drive and park in every level played, like a player would");
   app.add_option("--data-dir", dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
-  app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
+  app.add_option("--frames", frames, "Run this many frames, then quit")
+      ->check(CLI::Range(1, std::numeric_limits<int>::max()));
   app.add_option("--script", scriptFile, "Play a file of JSON-line commands (automation)");
   app.add_option("--screenshot", screenshot,
                  "Save a PNG of the last frame (with --frames N: frame N)");

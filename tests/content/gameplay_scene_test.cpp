@@ -1,7 +1,10 @@
 // The gameplay scene over the real content: level attempts played by script and by hand.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/game_runtime.h"
+#include "engine/core/log.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_clock.h"
 #include "game/control/vehicle_switch.h"
@@ -192,6 +195,36 @@ TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   EXPECT_EQ(state["time_scale"], 0.0);
   EXPECT_EQ(state["texts"]["Canvas/Hud/Countdown"], "Time's UP");
   EXPECT_FALSE(isActive(state, "Canvas/FailedPanel"));
+}
+
+// A copy of the content whose level table stops at three levels.
+TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
+  namespace fs = std::filesystem;
+  const fs::path copy =
+      fs::temp_directory_path() / ("curbside-short-table-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(CURBSIDE_CONTENT_DIR, copy, fs::copy_options::recursive);
+  {
+    std::ifstream in(copy / "levels" / "courses.json");
+    nlohmann::json table = nlohmann::json::parse(in);
+    table["levels"].erase(table["levels"].begin() + 3, table["levels"].end());
+    std::ofstream(copy / "levels" / "courses.json") << table.dump();
+  }
+  registerAllTypes();
+  {
+    Engine engine(EngineOptions{
+        copy, fs::temp_directory_path() / ("curbside-short-data-" + std::to_string(::getpid())),
+        true});
+    installGameLayers(engine, true);
+    LogCapture log;
+    EXPECT_TRUE(startAtLevel(engine, 3));
+    EXPECT_FALSE(startAtLevel(engine, 4));
+    EXPECT_EQ(
+        log.countContaining("level 4 is not in the level table \"courses\", which holds 3 levels"),
+        1);
+  }
+  fs::remove_all(copy);
+  fs::remove_all(fs::temp_directory_path() / ("curbside-short-data-" + std::to_string(::getpid())));
 }
 
 }  // namespace
