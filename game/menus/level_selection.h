@@ -11,7 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 #include "game/progress/level_unlock_keys.h"
 
 namespace curbside {

@@ -7,7 +7,7 @@
 
 #include "engine/scene/engine.h"
 #include "engine/ui/selectable.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 
 namespace curbside {
 

@@ -169,6 +169,9 @@ class playerPreferenceManagerScript : public Behaviour {
 // wheel too.
 bool storedSteeringWheelMode();
 void storeSteeringWheelMode(bool wheel);
+// Who drives takes the stored choice each time the preferences wake (the control types name the
+// vehicle's steering here when they register).
+void setSteeringChoiceApplier(void (*apply)(bool wheel));
 
 // The preference accessors: the live component when a scene holds one, otherwise an unattached
 // one. Its accessors read and write the store alone, so both answer alike; the audio manager and

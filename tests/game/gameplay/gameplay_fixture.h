@@ -26,6 +26,7 @@
 #include "game/gameplay/gameplay_types.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/register_game_types.h"
 #include "game/services/ad_service.h"
 #include "game/services/analytics_service.h"

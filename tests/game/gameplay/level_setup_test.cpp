@@ -17,7 +17,7 @@
 #include "game/gameplay/gameplay_types.h"
 #include "game/gameplay/level_text.h"
 #include "game/gameplay/level_timer.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 #include "game/services/analytics_service.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
