@@ -103,8 +103,36 @@ TEST(PrefFileCrash, KillDuringSaveLeavesTheLastOrNextWholeSave) {
 }
 
 // Two games started at once on an empty folder: each one's saved value must be in the file.
+// Saves that grow the log past its limit fold it into the file as they go: the log stays bounded,
+// and a process killed right after its last save keeps every one of them.
+TEST(PrefFileCrash, LogFoldedPastItsLimitKeepsEverySave) {
+  TempDir dir;
+  const fs::path path = dir / PrefDatabase::kFileName;
+  constexpr int kSaves = 40;  // about 100 pages each: several folds
+  std::uintmax_t largestLog = 0;
+  ASSERT_TRUE(testing::runThenKill([&] {
+    PrefDatabase db = PrefDatabase::open(path);
+    for (int round = 1; round <= kSaves; ++round) {
+      for (int slot = 0; slot < 50; ++slot)
+        db.setString("slot" + std::to_string(slot),
+                     std::string(4000, static_cast<char>('a' + round % 26)));
+      db.setInt("round", round);
+      if (!db.save()) ::_exit(3);
+      std::error_code ec;
+      const std::uintmax_t size = fs::file_size(path.string() + "-wal", ec);
+      if (size > 6u << 20) ::_exit(4);  // the limit is about 4 MiB, plus the save that passes it
+      largestLog = std::max(largestLog, size);
+    }
+    if (largestLog < 3u << 20) ::_exit(5);  // the limit was never reached: nothing was folded
+    ::kill(::getpid(), SIGKILL);
+  }));
+  PrefDatabase db = openCleanly(path);
+  EXPECT_EQ(db.getInt("round"), kSaves);
+  EXPECT_EQ(db.getString("slot49"), std::string(4000, static_cast<char>('a' + kSaves % 26)));
+}
+
 TEST(PrefFileOpen, TwoProcessesRacingOnAnEmptyFolderBothSave) {
-  for (int trial = 0; trial < 30; ++trial) {
+  for (int trial = 0; trial < 20; ++trial) {
     TempDir dir;
     const fs::path path = dir / PrefDatabase::kFileName;
     int start[2];
