@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
 namespace curbside {
 
 class Collider;
@@ -43,16 +45,12 @@ constexpr int maskFor(int group) {
 }
 
 // Collision objects of one rigid body carry its serial in user index 2, so its own parts never
-// pair with each other. In the trigger world every pair is tested, sleeping or not: a body at
-// rest is still inside.
+// pair with each other. A pair with both sides asleep is not tested again; in the trigger world
+// it keeps the contacts of its last test, as a body at rest is still inside.
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
-  FilteringDispatcher(btCollisionConfiguration* configuration, bool testSleeping)
-      : btCollisionDispatcher(configuration), testSleeping_(testSleeping) {}
+  using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
-
- private:
-  bool testSleeping_;
 };
 
 class SteppedWorld : public btDiscreteDynamicsWorld {
@@ -70,19 +68,27 @@ struct BulletWorld {
   BulletWorld();
   ~BulletWorld();
   // Every trigger pair at the current poses, from scratch, so an overlap means the shapes
-  // overlap now.
+  // overlap now; pairs of objects that are all asleep keep what they found when last tested.
+  // Then the objects awake for one pass only go to sleep.
   void triggerPass();
+  // In the trigger world objects sleep, so the pass skips them, while nothing moves them: static
+  // ones always, a body's proxy and triggers while the body rests. One that is new or has just
+  // moved is tested in the next pass, then sleeps again.
+  void awakeForOnePass(btCollisionObject& object);
+  void forget(const btCollisionObject* object);
+  void settle();
 
   btDefaultCollisionConfiguration configuration;
-  FilteringDispatcher dispatcher{&configuration, false};
+  FilteringDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   // The shape of a body without solid colliders: it moves but touches nothing.
   btEmptyShape emptyShape;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  FilteringDispatcher triggerDispatcher{&configuration, true};
+  FilteringDispatcher triggerDispatcher{&configuration};
   btDbvtBroadphase triggerBroadphase;
   btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
+  std::vector<btCollisionObject*> awakeOnce;
 };
 
 // Every collision object's user pointer is the Collider it stands for (a rigid body's and its

@@ -53,7 +53,7 @@ TEST(PrefStoreSoak, KillsAtRandomMomentsNeverLoseAReportedSave) {
   testing::TempDir dir;
   const fs::path path = dir / PrefDatabase::kFileName;
   std::mt19937 random(20240601);
-  std::uniform_int_distribution<int> delay(0, 6000);
+  std::uniform_int_distribution<int> delay(0, 4000);
   std::int32_t known = 0;  // the round the file held after the last kill
   for (int kill = 0; kill < kKills; ++kill) {
     int reports[2];
@@ -69,12 +69,18 @@ TEST(PrefStoreSoak, KillsAtRandomMomentsNeverLoseAReportedSave) {
       }
     }
     ::close(reports[1]);
+    std::int32_t reported = known;
+    // Every other kill waits for one to three saves first, so later rounds are killed too however
+    // slow the disk is; the rest may come as early as the open.
+    for (int wanted = kill % 2 ? 1 + kill / 2 % 3 : 0; wanted > 0; --wanted) {
+      ASSERT_EQ(::read(reports[0], &reported, sizeof reported), sizeof reported)
+          << "kill " << kill << ": the child stopped saving";
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << kill << ": the child failed, status " << status;
-    std::int32_t reported = known;
     for (std::int32_t round; ::read(reports[0], &round, sizeof round) == sizeof round;)
       reported = round;
     ::close(reports[0]);
@@ -89,7 +95,7 @@ TEST(PrefStoreSoak, KillsAtRandomMomentsNeverLoseAReportedSave) {
         << "kill " << kill << ": found round " << found << ", last reported " << reported;
     known = found;
   }
-  EXPECT_GT(known, kKills) << "most children should have saved before their kill";
+  EXPECT_GE(known, kKills / 2) << "every other child saves before its kill";
   EXPECT_TRUE(testing::filesStartingWith(dir.path(), "prefs.db.unreadable").empty());
 }
 
