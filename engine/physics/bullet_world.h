@@ -56,6 +56,17 @@ class FilteringDispatcher : public btCollisionDispatcher {
 class SteppedWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Bullet predicts every body's next pose, asleep or not; a sleeping body stands still and its
+  // prediction is read only once it is awake again, when it is made afresh.
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+        continue;
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
   // Advances by `count` substeps of `substep` seconds; forces act through all of them.
   void advance(btScalar substep, int count) {
     // Half a substep more than needed, dropped again, so rounding never loses or adds one.

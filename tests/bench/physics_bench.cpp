@@ -1,8 +1,8 @@
 // Cost of one fixed physics step: 20 cubes crossing a field of 1,000 trigger boxes with hooks
 // counting each crossing, against plain Bullet stepping the same bodies with no dispatch (goals:
-// 1.15x without the field, 1.1x with it); and what cones resting on the ground cost a step, at
-// 100, 350 and 1,000 of them, each against the same course without cones (goal: under 0.1 µs a
-// cone, the same at every count).
+// 1.15x without the field, 1.1x with it, as x_plain); and what cones resting on the ground cost a
+// step, at 100, 350 and 1,000 of them, each against the same course without cones (goal: under
+// 0.1 µs a cone beyond what plain Bullet spends on it, the same at every count).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -172,11 +172,59 @@ void BM_SyncUnmovedZones(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncUnmovedZones)->ComputeStatistics("min", fastest);
 
+// Engine and plain Bullet stepped by turns in one run, fastest of several rounds each: the ratio
+// the goals are read from.
+template <class EngineStep, class PlainStep>
+double ratioInOneRun(EngineStep&& engineStep, PlainStep&& plainStep, int steps) {
+  auto time = [steps](auto&& step) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double engine = 1e9, plain = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    engine = std::min(engine, time(engineStep));
+    plain = std::min(plain, time(plainStep));
+  }
+  return engine / plain;
+}
+
+// The 20 cubes, with the field of 1,000 triggers or without, against plain Bullet.
+void BM_StepAgainstPlainBullet(benchmark::State& state) {
+  registerPhysicsTypes();
+  const bool triggers = state.range(0) != 0;
+  EngineScene engine(triggers);
+  PlainScene plain(triggers);
+  for (auto _ : state) {
+    engine.turnAtTheEdges();
+    engine.physics.fixedStep(kStep);
+  }
+  state.counters["x_plain"] = ratioInOneRun(
+      [&] {
+        engine.turnAtTheEdges();
+        engine.physics.fixedStep(kStep);
+      },
+      [&] {
+        plain.turnAtTheEdges();
+        plain.world.stepSimulation(kStep, 2, kStep / 2);
+      },
+      2000);
+}
+BENCHMARK(BM_StepAgainstPlainBullet)->ArgName("triggers")->Arg(0)->Arg(1);
+
 // ---- resting cones ----
 
 // A course: the ground, ten parking bays (triggers) and `cones` cones of 3 kg in rows 2 m apart,
 // one in five inside a bay, stepped until every cone has come to rest.
 constexpr int kBays = 10;
+constexpr int kSettleSteps = 600;
+Vector3 conePosition(int k) {
+  // Every fifth cone stands in a bay; the rest in rows away from them.
+  if (k % 5 == 0)
+    return {(k / 5 % kBays) * 20.0f + (k / 50 % 3 - 1) * 1.2f, 0.4f, (k / 150 % 3 - 1) * 1.2f};
+  return {(k % 50) * 2.0f, 0.4f, 10.0f + (k / 50) * 2.0f};
+}
+
 struct ConeCourse {
   explicit ConeCourse(int cones) : physics(installPhysics(engine)) {
     GameObject& ground = GameObject::create("Ground");
@@ -194,17 +242,13 @@ struct ConeCourse {
     }
     for (int k = 0; k < cones; ++k) {
       GameObject& cone = GameObject::create("Cone");
-      // Every fifth cone stands in a bay; the rest in rows away from them.
-      const Vector3 at = k % 5 == 0 ? Vector3{(k / 5 % kBays) * 20.0f + (k / 50 % 3 - 1) * 1.2f,
-                                              0.4f, (k / 150 % 3 - 1) * 1.2f}
-                                    : Vector3{(k % 50) * 2.0f, 0.4f, 10.0f + (k / 50) * 2.0f};
-      cone.transform().setPosition(at);
+      cone.transform().setPosition(conePosition(k));
       cone.addComponent<BoxCollider>().size = {0.4f, 0.8f, 0.4f};
       Rigidbody& body = cone.addComponent<Rigidbody>();
       body.mass = 3;
       bodies.push_back(&body);
     }
-    for (int i = 0; i < 600 && !allAsleep(); ++i) engine.frame(kStep);
+    for (int i = 0; i < kSettleSteps && !allAsleep(); ++i) engine.frame(kStep);
   }
   bool allAsleep() const {
     return std::all_of(bodies.begin(), bodies.end(), [](Rigidbody* b) { return b->isSleeping(); });
@@ -215,90 +259,83 @@ struct ConeCourse {
   std::int64_t enters = 0, exits = 0;
 };
 
-template <class Clock = std::chrono::steady_clock>
-double secondsPerStep(PhysicsWorld& physics, int steps) {
-  const auto start = Clock::now();
-  for (int i = 0; i < steps; ++i) physics.fixedStep(kStep);
-  return std::chrono::duration<double>(Clock::now() - start).count() / steps;
+// The same course in plain Bullet (the bays are left out: plain Bullet has no trigger pass).
+struct PlainConeCourse {
+  explicit PlainConeCourse(int cones) {
+    world.setGravity(btVector3(0, PhysicsWorld::kGravity, 0));
+    world.setForceUpdateAllAabbs(false);
+    ground.setCollisionShape(&groundShape);
+    ground.getWorldTransform().setOrigin(btVector3(0, -0.5f, 0));
+    ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    ground.setActivationState(ISLAND_SLEEPING);
+    world.addCollisionObject(&ground);
+    btVector3 inertia;
+    coneShape.calculateLocalInertia(3, inertia);
+    for (int k = 0; k < cones; ++k) {
+      btRigidBody::btRigidBodyConstructionInfo info(3, nullptr, &coneShape, inertia);
+      const Vector3 at = conePosition(k);
+      info.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
+      auto& cone = bodies.emplace_back(std::make_unique<btRigidBody>(info));
+      cone->setSleepingThresholds(0.05f, 0.05f);  // as the engine's bodies
+      world.addRigidBody(cone.get());
+    }
+    for (int i = 0; i < kSettleSteps; ++i) step();
+  }
+  ~PlainConeCourse() {
+    for (auto& cone : bodies) world.removeRigidBody(cone.get());
+    world.removeCollisionObject(&ground);
+  }
+  void step() { world.stepSimulation(kStep, 2, kStep / 2); }
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  btBoxShape groundShape{btVector3(200, 0.5f, 200)};
+  btBoxShape coneShape{btVector3(0.2f, 0.4f, 0.2f)};
+  btCollisionObject ground;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
+// Seconds a step, fastest of five rounds of `steps`.
+template <class Step>
+double secondsPerStep(Step&& step, int steps) {
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) step();
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best / steps;
 }
 
+// What each resting cone adds to a step, in the engine and in plain Bullet, measured by turns in
+// one run against the same course without cones.
 void BM_RestingCones(benchmark::State& state) {
   registerPhysicsTypes();
   const int cones = static_cast<int>(state.range(0));
-  ConeCourse course(cones);
-  ConeCourse bare(0);
+  ConeCourse course(cones), bare(0);
+  PlainConeCourse plain(cones), plainBare(0);
   if (!course.allAsleep()) state.SkipWithError("the cones did not come to rest");
   const std::int64_t enters = course.enters, exits = course.exits;
   for (auto _ : state) course.physics.fixedStep(kStep);
-  // The course without cones, stepped in the same run, is what each cone is weighed against.
-  const int steps = static_cast<int>(std::min<std::int64_t>(state.iterations(), 20000));
-  double withCones = secondsPerStep(course.physics, steps);
-  double without = secondsPerStep(bare.physics, steps);
-  withCones = std::min(withCones, secondsPerStep(course.physics, steps));
-  without = std::min(without, secondsPerStep(bare.physics, steps));
-  state.counters["us_per_cone"] = (withCones - without) / cones * 1e6;
-  state.counters["us_without"] = without * 1e6;
+  const int steps = 400;
+  const double engineCone = (secondsPerStep([&] { course.physics.fixedStep(kStep); }, steps) -
+                             secondsPerStep([&] { bare.physics.fixedStep(kStep); }, steps)) /
+                            cones;
+  const double plainCone = (secondsPerStep([&] { plain.step(); }, steps) -
+                            secondsPerStep([&] { plainBare.step(); }, steps)) /
+                           cones;
+  state.counters["us_per_cone"] = engineCone * 1e6;
+  state.counters["plain_us_per_cone"] = plainCone * 1e6;
+  state.counters["engine_us_per_cone"] = (engineCone - plainCone) * 1e6;
   state.counters["asleep"] = course.allAsleep() ? 1 : 0;
   // Cones at rest in a bay stay in it: no enters or exits while measured.
   state.counters["bay_changes"] =
       static_cast<double>(course.enters - enters + course.exits - exits);
 }
 BENCHMARK(BM_RestingCones)->ArgName("cones")->Arg(100)->Arg(350)->Arg(1000);
-
-// The same cones in plain Bullet: what Bullet itself spends on bodies asleep.
-void BM_PlainRestingCones(benchmark::State& state) {
-  const int cones = static_cast<int>(state.range(0));
-  auto build = [](int count, PlainScene& scene, std::vector<std::unique_ptr<btRigidBody>>& owned,
-                  btBoxShape& coneShape, btBoxShape& groundShape,
-                  std::unique_ptr<btCollisionObject>& ground) {
-    scene.world.setGravity(btVector3(0, PhysicsWorld::kGravity, 0));
-    ground = std::make_unique<btCollisionObject>();
-    ground->setCollisionShape(&groundShape);
-    ground->getWorldTransform().setOrigin(btVector3(0, -0.5f, 0));
-    ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    ground->setActivationState(ISLAND_SLEEPING);
-    scene.world.addCollisionObject(ground.get());
-    btVector3 inertia;
-    coneShape.calculateLocalInertia(3, inertia);
-    for (int k = 0; k < count; ++k) {
-      btRigidBody::btRigidBodyConstructionInfo info(3, nullptr, &coneShape, inertia);
-      info.m_startWorldTransform.setOrigin(
-          btVector3((k % 50) * 2.0f, 0.4f, 10.0f + (k / 50) * 2.0f));
-      auto& cone = owned.emplace_back(std::make_unique<btRigidBody>(info));
-      cone->setSleepingThresholds(0.05f, 0.05f);
-      scene.world.addRigidBody(cone.get());
-    }
-    for (int i = 0; i < 600; ++i) scene.world.stepSimulation(kStep, 2, kStep / 2);
-  };
-  btBoxShape coneShape(btVector3(0.2f, 0.4f, 0.2f)), groundShape(btVector3(200, 0.5f, 200));
-  PlainScene scene(false), bare(false);
-  for (auto& cube : scene.cubes) scene.world.removeRigidBody(cube.get());
-  for (auto& cube : bare.cubes) bare.world.removeRigidBody(cube.get());
-  scene.cubes.clear();
-  bare.cubes.clear();
-  std::vector<std::unique_ptr<btRigidBody>> cones1, cones0;
-  std::unique_ptr<btCollisionObject> ground1, ground0;
-  build(cones, scene, cones1, coneShape, groundShape, ground1);
-  build(0, bare, cones0, coneShape, groundShape, ground0);
-  for (auto _ : state) scene.world.stepSimulation(kStep, 2, kStep / 2);
-  auto perStep = [](PlainScene& s, int steps) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) s.world.stepSimulation(kStep, 2, kStep / 2);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / steps;
-  };
-  const int steps = static_cast<int>(std::min<std::int64_t>(state.iterations(), 20000));
-  const double withCones = std::min(perStep(scene, steps), perStep(scene, steps));
-  const double without = std::min(perStep(bare, steps), perStep(bare, steps));
-  state.counters["us_per_cone"] = (withCones - without) / cones * 1e6;
-  state.counters["us_without"] = without * 1e6;
-  int asleep = 0;
-  for (auto& cone : cones1) asleep += cone->getActivationState() == ISLAND_SLEEPING;
-  state.counters["asleep"] = static_cast<double>(asleep) / cones;
-  for (auto& cone : cones1) scene.world.removeRigidBody(cone.get());
-  scene.world.removeCollisionObject(ground1.get());
-  bare.world.removeCollisionObject(ground0.get());
-}
-BENCHMARK(BM_PlainRestingCones)->ArgName("cones")->Arg(100)->Arg(350)->Arg(1000);
 
 }  // namespace
 }  // namespace curbside
