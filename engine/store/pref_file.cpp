@@ -213,16 +213,17 @@ bool loadRows(sqlite3* db, Inspection& in) {
 }
 
 // Looks inside under the write lock and, when the file is blank, makes it a store before letting
-// go: two games opening one new folder at once cannot both find it blank.
-Inspection inspect(sqlite3* db) {
+// go: two games opening one new folder at once cannot both find it blank. Read only, it just
+// looks.
+Inspection inspect(sqlite3* db, bool write = true) {
   Inspection in;
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     failed(in, db, rc);
     return in;
   }
   if (checkIntegrity(db, in) && checkTables(db, in)) loadRows(db, in);
-  if (in.verdict == Verdict::blank) {
+  if (in.verdict == Verdict::blank && write) {
     rc = sqlite3_exec(db, kCreateTable.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
       in.verdict = Verdict::ours;
@@ -236,6 +237,43 @@ Inspection inspect(sqlite3* db) {
   if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   if (in.verdict != Verdict::ours) in.rows.clear();
   return in;
+}
+
+// A file's path as an SQLite URI.
+std::string fileUri(const fs::path& path, const char* query) {
+  std::string uri = "file:";
+  for (char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// The values of a store that cannot be written here (a read-only folder cannot take the log's
+// files beside it), read without writing anything; nothing when it cannot be read either.
+std::optional<std::vector<PrefRow>> readOnly(const fs::path& path) {
+  std::error_code ec;
+  const bool logHoldsData = fs::file_size(path.string() + "-wal", ec) > 0 && !ec;
+  // Without a log to apply, the file alone is the whole store.
+  for (const char* query : {"mode=ro", logHoldsData ? nullptr : "immutable=1"}) {
+    if (!query) continue;
+    sqlite3* raw = nullptr;
+    const std::string uri = fileUri(path, query);
+    int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> db(raw, &sqlite3_close_v2);
+    if (rc != SQLITE_OK) continue;
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    Inspection in = inspect(raw, false);
+    if (in.verdict == Verdict::ours) return std::move(in.rows);
+    if (in.verdict == Verdict::blank) return std::vector<PrefRow>();
+  }
+  return std::nullopt;
 }
 
 // A rename that never replaces an existing file; returns 0 or the errno.
@@ -345,6 +383,14 @@ PrefFile::Opened PrefFile::open(const fs::path& path) {
 
   if (in.verdict == Verdict::unusable) {
     out.failure = in.reason;
+    file.reset();
+    if (std::optional<std::vector<PrefRow>> rows = readOnly(path)) {
+      Log::error("Preferences file " + quotedPath(path) + " can only be read (" + out.failure +
+                 "); the saved preferences are loaded, but changes are kept in memory only and "
+                 "will not be saved");
+      out.rows = std::move(*rows);
+      return out;
+    }
     logUnusable(path, out.failure);
     return out;
   }

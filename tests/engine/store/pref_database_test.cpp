@@ -295,6 +295,32 @@ TEST(PrefDatabaseSave, FolderMadeReadOnlyWhilePlayingStillSavesIntoTheOpenLog) {
   EXPECT_EQ(reopened.getString("note").size(), 8000u);
 }
 
+// A folder read-only from the start cannot take the log's files beside the store: what was saved
+// is read all the same, and saves fail with an error line until the folder can be written.
+TEST(PrefDatabaseOpen, ReadOnlyFolderAtStartStillReadsTheSavedValues) {
+  TempDir dir;
+  {
+    PrefDatabase db = openIn(dir);
+    db.setInt("coins", 4);
+    db.setString("name", "Ana");
+    ASSERT_TRUE(db.save());
+  }
+  ReadOnlyFolder obstacle(dir.path());
+  if (!obstacle.bites()) GTEST_SKIP() << "this system lets the process write anyway";
+  LogCapture log;
+  PrefDatabase db = openIn(dir);
+  EXPECT_EQ(db.getInt("coins"), 4);
+  EXPECT_EQ(db.getString("name"), "Ana");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::error);
+  EXPECT_EQ(log.countContaining("\"" + db.file().string() + "\" can only be read"), 1)
+      << log.lines()[0].text;
+  db.setInt("coins", 5);
+  EXPECT_FALSE(db.save());
+  EXPECT_EQ(log.count(LogLevel::error), 2);
+  EXPECT_TRUE(db.hasUnsavedChanges());
+}
+
 TEST(PrefDatabaseSave, FullDiskRefusesAndTheChangesWaitForTheNextSave) {
   expectRefusedSaveKeepsChanges<FullDisk>();
 }
