@@ -59,7 +59,10 @@ bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
 void PhysicsWorld::watch(Collider& c) {
   ColliderEntry& entry = colliders_[c.slot_];
   entry.watched = false;
-  if (c.world_ != this || !c.attached_ || c.needsAttach_ || c.body_) return;
+  // A static collider, or one on a body asleep: watched until anything up its chain moves.
+  if (c.world_ != this || !c.attached_ || c.needsAttach_) return;
+  if (c.body_ && (!c.body_->inWorld_ || c.body_->body_->getActivationState() != ISLAND_SLEEPING))
+    return;
   entry.trigger = c.isTrigger;
   entry.center = c.center;
   entry.chainLength = 0;

@@ -364,6 +364,16 @@ TEST_F(Contacts, ASleepingBodyMeetsTriggersMadeMovedOrResizedAroundItAndLeavesWh
          sleeper.transform().setPosition({-6, 0.3f, 0});
        },
        "sleeper.exit:Zone"},
+      {"its collider moved off the zone",
+       [](GameObject& sleeper, GameObject&, GameObject&) {
+         sleeper.getComponent<BoxCollider>()->center = {0, 0, 5};
+       },
+       "sleeper.exit:Zone"},
+      {"its child moved into the far zone",
+       [](GameObject& sleeper, GameObject&, GameObject&) {
+         sleeper.transform().find("Tip")->localPosition = {6, 0.25f, 0};
+       },
+       "sleeper.enter:Far"},
       {"body put to sleep again where it is",
        [](GameObject& sleeper, GameObject&, GameObject&) {
          sleeper.getComponent<Rigidbody>()->sleep();
@@ -381,6 +391,8 @@ TEST_F(Contacts, ASleepingBodyMeetsTriggersMadeMovedOrResizedAroundItAndLeavesWh
     GameObject& far = zone("Far", {6, 0.5f, 0}, {2, 1, 2});
     GameObject& sleeper = object("Sleeper", {0, 0.25f, 0});
     box(sleeper, {0.5f, 0.5f, 0.5f});
+    // A part of its shape between the zones, touching neither.
+    box(object("Tip", {0, 0.5f, 3}, &sleeper.transform()), {0.2f, 0.2f, 0.2f});
     sleeper.addComponent<Rigidbody>();
     probe(sleeper, "sleeper");
     steps(300);
