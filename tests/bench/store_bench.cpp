@@ -53,6 +53,8 @@ void saveTwoHundredChangedKeys(benchmark::State& state) {
     state.SkipWithError("no folder for the store");
     return;
   }
+  // With long strings the log passes its limit every few saves and is folded inside them.
+  const std::string padding(static_cast<std::size_t>(state.range(0)), 'p');
   std::vector<double> wall, cpu;
   long flushes = 0, mostFlushes = 0;
   {
@@ -66,7 +68,8 @@ void saveTwoHundredChangedKeys(benchmark::State& state) {
       for (int i = 0; i < 200; ++i) {
         if (i % 3 == 0) db.setInt(keys[i], round * 1000 + i);
         if (i % 3 == 1) db.setFloat(keys[i], round + i / 8.0f);
-        if (i % 3 == 2) db.setString(keys[i], "2024-06-01 12:00:" + std::to_string(round % 60));
+        if (i % 3 == 2)
+          db.setString(keys[i], "2024-06-01 12:00:" + std::to_string(round % 60) + padding);
       }
       const long flushesBefore = flushCalls.load();
       const double cpuBefore = threadSeconds();
@@ -93,6 +96,9 @@ void saveTwoHundredChangedKeys(benchmark::State& state) {
 }
 
 BENCHMARK(saveTwoHundredChangedKeys)
+    ->ArgName("padding")
+    ->Arg(0)
+    ->Arg(1500)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(15)
