@@ -34,7 +34,8 @@ std::optional<std::string> checkCommand(const nlohmann::json& c) {
                                               "set_pref",
                                               "dump",
                                               "quit",
-                                              "autopilot"};
+                                              "autopilot",
+                                              "keyboard"};
   for (auto it = c.begin(); it != c.end(); ++it)
     if (!known.contains(it.key())) return "unknown command or option \"" + it.key() + "\"";
   auto number = [&](const char* key) {
@@ -52,7 +53,12 @@ std::optional<std::string> checkCommand(const nlohmann::json& c) {
     if (!c["autopilot"].is_boolean()) return "\"autopilot\" takes true or false";
     if (c["autopilot"].get<bool>() && !number("timeout"))
       return "\"autopilot\": true needs \"timeout\": seconds";
+    if (c.contains("keyboard") && !c["keyboard"].is_boolean())
+      return "\"keyboard\" takes true or false";
     return std::nullopt;
+  }
+  if (c.contains("keyboard")) {
+    return "\"keyboard\" goes with \"autopilot\": true";
   }
   if (c.contains("wait"))
     return number("wait") ? std::nullopt : std::optional<std::string>("\"wait\" takes seconds");
@@ -175,7 +181,8 @@ bool ScriptRunner::begin(Engine& engine, const ScriptDriver& driver) {
     Autopilot* autopilot = engine.findSystem<Autopilot>();
     if (!autopilot) return missing("autopilot");
     const bool on = c["autopilot"].get<bool>();
-    autopilot->engage(on);
+    autopilot->engage(on, c.value("keyboard", false) ? Autopilot::Controls::keyboard
+                                                     : Autopilot::Controls::analog);
     if (on) waitSeconds(c["timeout"].get<double>());
     // A level that is already over when the command starts does not count: the next one does.
     sawLevelPlaying_ = autopilot->outcome() == Autopilot::Outcome::driving;

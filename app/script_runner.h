@@ -50,6 +50,7 @@ class ScriptRunner {
   // Advances a command that spans frames; true when it is done.
   bool step(Engine& engine, const ScriptDriver& driver);
   // {"autopilot": true}: done when the level completes; a failure when it fails or times out.
+  // "keyboard": true drives with full keys a reaction time late, as a person at a keyboard.
   bool stepAutopilot(Engine& engine);
 
   std::vector<Command> commands_;

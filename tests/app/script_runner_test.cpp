@@ -42,6 +42,9 @@ TEST(ScriptRunner, BadLinesAreRefusedBeforeAnythingRunsNamingTheLine) {
                       "script line 3: a wait needs \"timeout\": seconds"},
                  Case{"{\"clock\": \"yesterday\"}", "script line 1: \"clock\" takes an ISO-8601"},
                  Case{"{\"autopilot\": true}", "script line 1: \"autopilot\": true needs"},
+                 Case{"{\"autopilot\": true, \"timeout\": 9, \"keyboard\": 1}",
+                      "script line 1: \"keyboard\" takes true or false"},
+                 Case{"{\"keyboard\": true}", "script line 1: \"keyboard\" goes with"},
                  Case{"{\"set_pref\": [\"cash\", [1]]}",
                       "script line 1: \"set_pref\" takes [KEY, VALUE]"}}) {
     std::string error;

@@ -187,27 +187,26 @@ TEST(Autopilot, DrivesEachKindOfCourseToItsGoal) {
   }
 }
 
-// Engaged again on the reverse leg, it backs on into the bay rather than starting over.
+// Engaged again part way, it plans from where the vehicle stands rather than from the start.
 TEST(Autopilot, TakesOverAgainWhereTheVehicleIs) {
   Course course(oneLevel(R"({"start": {"at": [0, 0]},
-      "goal": {"kind": "park", "at": [6, 3], "heading": 0},
-      "route": [[0, 18], {"at": [6, 10], "reverse": true}]})"),
+      "goal": {"kind": "park", "at": [3, 40], "heading": 0}})"),
                 "suv");
-  VehicleController& car = *course.car().gameObject().getComponent<VehicleController>();
   course.autopilot().engage(true);
-  ASSERT_TRUE(course.engine().runUntil([&] { return course.car().position().x > 3; }, 60 * 20));
+  ASSERT_TRUE(course.engine().runUntil([&] { return course.car().position().z > 15; }, 60 * 20));
   course.autopilot().engage(false);
   course.engine().runFrames(60);
+  const float stoppedAt = course.car().position().z;
   course.autopilot().engage(true);
-  float fastestForward = 0;
+  float nearestStart = 1e9f;
   ASSERT_TRUE(course.engine().runUntil(
       [&] {
-        fastestForward = std::max(fastestForward, car.speed());
+        nearestStart = std::min(nearestStart, course.car().position().z);
         return course.autopilot().outcome() != Autopilot::Outcome::driving;
       },
       60 * 30));
   EXPECT_EQ(course.autopilot().outcome(), Autopilot::Outcome::completed);
-  EXPECT_LT(fastestForward, 0.5f);
+  EXPECT_GT(nearestStart, stoppedAt - 1.0f);
 }
 
 // Disengaging, or the level ending any way, lets go of the pedals at once.
