@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f, kTau = 2 * kPi;
 constexpr float kCell = 0.5f;  // search cells and heuristic grid, metres
-constexpr int kHeadingBins = 72;
+constexpr int kHeadingBins = 48;
 constexpr float kStep = 1.5f;            // metres per arc
 constexpr float kCheckSpacing = 0.35f;   // between collision checks along an arc
 constexpr float kSampleSpacing = 0.25f;  // between samples of the path handed on
@@ -26,12 +26,15 @@ constexpr float kSwitchCost = 3;         // per change of direction
 constexpr float kTurnCost = 0.4f;        // per metre on full lock
 constexpr float kSoftCost = 1.5f;        // per check touching a cone or a hazard
 constexpr float kBucket = 2;             // metres per bucket of the obstacle lookup
+constexpr float kClearCell = 0.25f, kClearReach = 3;  // the room-around grid
 constexpr float kBoundsPad = 10;
 constexpr float kSpotOvershoot = 0.3f;  // past the spot's centre line, so the car crosses it
 constexpr float kApproaches[] = {3.5f, 2, 0};
 constexpr float kSnapDistance = 0.3f, kSnapAngle = 8 * kDegToRad;
 constexpr int kFarShotEvery = 8;  // expansions between Dubins shots far from the goal
-constexpr float kNearShot = 15;   // metres of heuristic within which every node tries one
+constexpr float kNearShot = 15;
+constexpr int kNearShotEvery = 3;
+constexpr int kWordsTried = 2;  // the shortest words of each goal and way only   // metres of heuristic within which every node tries one
 
 float mod2pi(float a) {
   a = std::fmod(a, kTau);
@@ -89,10 +92,25 @@ class ObstacleMap {
     for (const ObstacleBox& o : solid) add(toBox(o), solid_);
     for (const ObstacleBox& o : soft) add(toBox(o), soft_);
     stamp_.assign(boxes_.size(), 0);
+    softCount_ = soft.size();
+    cx_ = static_cast<int>(std::ceil((bounds.max.x - bounds.min.x) / kClearCell)) + 1;
+    cy_ = static_cast<int>(std::ceil((bounds.max.y - bounds.min.y) / kClearCell)) + 1;
+    clearance_.assign(static_cast<std::size_t>(cx_ * cy_), -1);
   }
 
-  bool hits(const Box& car) const { return any(car, solid_) >= 0; }
-  int softTouches(const Box& car) const { return count(car, soft_); }
+  // Three discs along the body cover it; when each is clear by the room around its centre, the
+  // body is, with no box test.
+  bool hits(const Box& car) const {
+    const float r = std::hypot(car.hv, car.hu / 3) + kClearCell * 0.71f;
+    bool roomy = true;
+    for (float k : {-2.0f / 3, 0.0f, 2.0f / 3})
+      if (clearance(car.c + car.u * (k * car.hu)) < r) {
+        roomy = false;
+        break;
+      }
+    return !roomy && any(car, solid_) >= 0;
+  }
+  int softTouches(const Box& car) const { return softCount_ ? count(car, soft_) : 0; }
 
  private:
   void add(const Box& b, std::vector<std::vector<int>>& buckets) {
@@ -142,8 +160,37 @@ class ObstacleMap {
     return n;
   }
 
+  // Metres from a cell's centre to the nearest solid box, up to kClearReach; worked out the first
+  // time the cell is asked for.
+  float clearance(Vector2 p) const {
+    const int x = static_cast<int>((p.x - bounds_.min.x) / kClearCell + 0.5f);
+    const int y = static_cast<int>((p.y - bounds_.min.y) / kClearCell + 0.5f);
+    if (x < 0 || y < 0 || x >= cx_ || y >= cy_) return 0;
+    float& known = clearance_[static_cast<std::size_t>(y * cx_ + x)];
+    if (known >= 0) return known;
+    const Vector2 c{bounds_.min.x + x * kClearCell, bounds_.min.y + y * kClearCell};
+    float nearest = kClearReach;
+    ++query_;
+    forCells(c, kClearReach, kClearReach, [&](int cell) {
+      for (int id : solid_[static_cast<std::size_t>(cell)]) {
+        if (stamp_[static_cast<std::size_t>(id)] == query_) continue;
+        stamp_[static_cast<std::size_t>(id)] = query_;
+        const Box& b = boxes_[static_cast<std::size_t>(id)];
+        const Vector2 d = c - b.c;
+        const float u = std::max(std::fabs(Vector2::dot(d, b.u)) - b.hu, 0.0f);
+        const float v = std::max(std::fabs(Vector2::dot(d, b.v)) - b.hv, 0.0f);
+        nearest = std::min(nearest, std::hypot(u, v));
+      }
+    });
+    known = nearest;
+    return nearest;
+  }
+
   Bounds bounds_;
   int nx_ = 1, ny_ = 1;
+  int cx_ = 1, cy_ = 1;
+  std::size_t softCount_ = 0;
+  mutable std::vector<float> clearance_;
   std::vector<Box> boxes_;
   std::vector<std::vector<int>> solid_, soft_;
   mutable std::vector<unsigned> stamp_;
@@ -333,7 +380,7 @@ class Search {
       closed_.insert({k, true});
       ++expansions;
       const float h = grid_->at(node.pose.x, node.pose.y);
-      if (h < kNearShot || expansions % kFarShotEvery == 1) {
+      if (expansions % (h < kNearShot ? kNearShotEvery : kFarShotEvery) == 1) {
         if (finish(id, result)) {
           result.expansions = expansions;
           return result;
@@ -474,7 +521,7 @@ class Search {
         const int n = dir > 0
                           ? dubinsPaths(node.pose, pre, vehicle_.minRadius(), words)
                           : dubinsPaths(flip(node.pose), flip(pre), vehicle_.minRadius(), words);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < std::min(n, kWordsTried); ++i) {
           float cost = words[static_cast<std::size_t>(i)].length() * (dir < 0 ? kReverseCost : 1) +
                        finalCost;
           if (node.dir != 0 && node.dir != dir) cost += kSwitchCost;
@@ -576,8 +623,8 @@ float toHeading(float theta) {
 }
 
 PlannerVehicle PlannerVehicle::from(const VehicleData& data, float width, float length) {
-  constexpr float kCreep = 1.0f;  // metres per second on the tightest turns
-  constexpr float kHeldBack = 0.9f;
+  constexpr float kCreep = 0.6f;  // metres per second on the tightest turns
+  constexpr float kHeldBack = 0.93f;
   return {data.wheelbase, width, length, data.steerLockAt(kCreep) * kHeldBack};
 }
 

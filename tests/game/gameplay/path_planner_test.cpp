@@ -1,0 +1,162 @@
+// The path planner on code-built courses: Dubins words end where they should, plans keep the body
+// clear of solid pieces and end by the goal's rule, and a goal walled off is refused.
+#include "game/gameplay/path_planner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/mathf.h"
+#include "game/gameplay/course_obstacles.h"
+#include "game/gameplay/dubins.h"
+
+namespace curbside {
+namespace {
+
+// The largest garage vehicle, about: a delivery van.
+const PlannerVehicle kVan{3.3f, 1.8f, 4.55f, 29};
+
+CoursePiece piece(PieceKind kind, Vector2 at, Vector3 size, float heading = 0) {
+  CoursePiece p;
+  p.kind = kind;
+  p.pose = {at, heading};
+  p.size = size;
+  return p;
+}
+
+CoursePiece wall(Vector2 at, float width, float length) {
+  return piece(PieceKind::wall, at, {width, 1, length});
+}
+
+// A street 10 m wide from z = -5 to z = 60, walled all round.
+LevelCourse street(GoalKind goal, GroundPose goalPose) {
+  LevelCourse c;
+  c.goal = goal;
+  c.goalPose = goalPose;
+  c.pieces = {wall({-5.25f, 27.5f}, 0.5f, 65), wall({5.25f, 27.5f}, 0.5f, 65),
+              wall({0, -5.25f}, 11, 0.5f), wall({0, 60.25f}, 11, 0.5f)};
+  return c;
+}
+
+Vector2 originOf(const PathSample& s, const PlannerVehicle& v) {
+  const float r = s.heading * kDegToRad;
+  return s.rear + Vector2{std::sin(r), std::cos(r)} * (v.wheelbase / 2);
+}
+
+// True when the body at a sample overlaps a solid piece (checked by its corners and edges).
+bool bodyHits(const PathSample& s, const PlannerVehicle& v, const std::vector<ObstacleBox>& solid) {
+  ObstacleBox body{originOf(s, v), {v.width / 2, v.length / 2}, s.heading};
+  Vector2 corners[4];
+  body.corners(corners);
+  for (const ObstacleBox& o : solid)
+    for (int i = 0; i < 4; ++i)
+      for (float t = 0; t <= 1; t += 0.1f)
+        if (o.contains(Vector2::lerp(corners[i], corners[(i + 1) % 4], t))) return true;
+  return false;
+}
+
+float headingGap(float a, float b) {
+  const float d = std::fmod(std::fabs(a - b), 360.0f);
+  return std::min(d, 360 - d);
+}
+
+TEST(Dubins, EveryWordEndsOnTheGoalPose) {
+  const PlanePose from{1, 2, 0.3f};
+  for (const PlanePose& to : {PlanePose{10, 4, 2}, PlanePose{-3, 1, 4}, PlanePose{2, 2.5f, 0.3f},
+                              PlanePose{0, -8, 1.6f}}) {
+    std::array<DubinsPath, 6> words;
+    const int n = dubinsPaths(from, to, 4, words);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+      const DubinsPath& w = words[static_cast<std::size_t>(i)];
+      const PlanePose end = w.at(from, w.length());
+      EXPECT_NEAR(end.x, to.x, 0.05f);
+      EXPECT_NEAR(end.y, to.y, 0.05f);
+      if (i > 0) EXPECT_GE(w.length(), words[static_cast<std::size_t>(i - 1)].length());
+    }
+    // Never shorter than the straight line between them.
+    EXPECT_GE(words[0].length() + 1e-3f, std::hypot(to.x - from.x, to.y - from.y));
+  }
+}
+
+TEST(PathPlanner, PlansClearOfSolidPiecesToTheGoalsRule) {
+  struct Case {
+    const char* name;
+    LevelCourse course;
+    bool reverses;  // the plan must back up somewhere
+  };
+  LevelCourse bay = street(GoalKind::park, {{0, 40}, 0});
+  bay.pieces.push_back(piece(PieceKind::parked, {-2.7f, 40}, {1.8f, 1.5f, 4.4f}));
+  bay.pieces.push_back(piece(PieceKind::parked, {2.7f, 40}, {1.8f, 1.5f, 4.4f}));
+  // Facing back the way the car comes: it turns about or backs in.
+  LevelCourse facing = street(GoalKind::park, {{2, 30}, 180});
+  // A slot at the kerb 2.5 m longer than the van between two parked cars: backing in on arcs.
+  LevelCourse slot = street(GoalKind::park, {{3.8f, 30}, 0});
+  slot.pieces.push_back(piece(PieceKind::parked, {3.9f, 23.8f}, {1.8f, 1.5f, 4.4f}));
+  slot.pieces.push_back(piece(PieceKind::parked, {3.9f, 36.2f}, {1.8f, 1.5f, 4.4f}));
+  LevelCourse spot = street(GoalKind::spot, {{0, 45}, 90});
+  const Case cases[] = {
+      {"bay between parked cars", bay, false},
+      {"bay facing the start", facing, false},
+      {"slot at the kerb", slot, true},
+      {"timed spot across the street", spot, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlanResult result = planPath(c.course, kVan, {{0, 0}, 0});
+    ASSERT_TRUE(result.found) << result.why;
+    const std::vector<ObstacleBox> solid = staticObstacles(c.course);
+    bool reversed = false;
+    for (const auto& run : result.path.runs)
+      for (const PathSample& s : run) {
+        ASSERT_FALSE(bodyHits(s, kVan, solid)) << "at " << s.rear.x << ", " << s.rear.y;
+        reversed = reversed || s.reverse;
+      }
+    if (c.reverses) EXPECT_TRUE(reversed);
+    const PathSample& end = result.path.runs.back().back();
+    const Vector2 origin = originOf(end, kVan);
+    if (c.course.goal == GoalKind::park) {
+      EXPECT_LT(Vector2::distance(origin, c.course.goalPose.at), 0.2f);
+      EXPECT_LT(headingGap(end.heading, c.course.goalPose.heading), 5.0f);
+    } else {
+      EXPECT_LT(Vector2::distance(origin, c.course.goalPose.at), 0.5f);
+    }
+  }
+}
+
+TEST(PathPlanner, RefusesAGoalWalledOff) {
+  LevelCourse c = street(GoalKind::park, {{0, 40}, 0});
+  c.pieces.push_back(wall({0, 20}, 10, 0.5f));
+  const PlanResult result = planWithFallback(c, kVan, {{0, 0}, 0});
+  EXPECT_FALSE(result.found);
+  EXPECT_EQ(result.why, "no way through from the start to the goal");
+}
+
+TEST(CourseObstacles, SolidSoftAndSlowPieces) {
+  LevelCourse c;
+  c.goalPose = {{0, 40}, 0};
+  c.pieces = {wall({0, 0}, 2, 4),
+              piece(PieceKind::parked, {5, 5}, {1.8f, 1.5f, 4.4f}, 90),
+              piece(PieceKind::hurdle, {0, 20}, {6, 1.1f, 0.15f}),
+              piece(PieceKind::finish, {0, 42}, {2.8f, 0.02f, 0.4f}),
+              piece(PieceKind::finish, {0, 10}, {2.8f, 0.02f, 0.4f}),
+              piece(PieceKind::cone, {1, 1}, {0.4f, 0.7f, 0.4f}),
+              piece(PieceKind::hazard, {3, 3}, {3, 0.05f, 3}),
+              piece(PieceKind::pickup, {2, 2}, {0.8f, 0.8f, 0.8f})};
+  const std::vector<ObstacleBox> solid = staticObstacles(c);
+  // The wall, the parked car, the barrier's post and the stop line away from the bay.
+  ASSERT_EQ(solid.size(), 4u);
+  EXPECT_TRUE(solid[0].contains({0.9f, 1.9f}));
+  EXPECT_TRUE(solid[1].contains({7.1f, 5}));  // turned across: 4.4 m along x
+  EXPECT_FALSE(solid[1].contains({5, 7.1f}));
+  EXPECT_TRUE(solid[2].contains({-3.15f, 20}));
+  EXPECT_FALSE(solid[2].contains({0, 20}));  // the boom lifts
+  EXPECT_TRUE(solid[3].contains({0, 10}));
+  EXPECT_EQ(softObstacles(c).size(), 2u);
+  EXPECT_EQ(slowZones(c).size(), 1u);
+}
+
+}  // namespace
+}  // namespace curbside
