@@ -38,9 +38,9 @@ PlanePose advance(const PlanePose& from, float kappa, float s) {
 
 PlanePose DubinsPath::at(const PlanePose& from, float s) const {
   PlanePose p = from;
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3 && s > 0; ++i) {
     const float step = std::min(s, lengths[i]);
-    if (step <= 0) break;
+    if (step <= 0) continue;  // a piece of no length
     p = advance(p, turns[i] / radius, step);
     s -= step;
   }
@@ -99,8 +99,12 @@ int dubinsPaths(const PlanePose& from, const PlanePose& to, float radius,
   }
 
   int n = 0;
-  for (const Word& w : words) {
+  // A turn of a hair under a full circle is no turn: rounding must not make a straight a loop.
+  auto snap = [](float turn) { return turn > kTau - 1e-3f ? 0.0f : turn; };
+  for (Word w : words) {
     if (!w.ok) continue;
+    w.t = snap(w.t);
+    w.q = snap(w.q);
     DubinsPath path;
     path.turns = w.turns;
     path.lengths = {w.t * radius, w.p * radius, w.q * radius};

@@ -18,23 +18,25 @@ namespace {
 constexpr float kPi = 3.14159265f, kTau = 2 * kPi;
 constexpr float kCell = 0.5f;  // search cells and heuristic grid, metres
 constexpr int kHeadingBins = 48;
-constexpr float kStep = 1.5f;            // metres per arc
-constexpr float kCheckSpacing = 0.35f;   // between collision checks along an arc
-constexpr float kSampleSpacing = 0.25f;  // between samples of the path handed on
-constexpr float kReverseCost = 1.5f;     // per metre, against 1 going forwards
-constexpr float kSwitchCost = 3;         // per change of direction
-constexpr float kTurnCost = 0.4f;        // per metre on full lock
-constexpr float kSoftCost = 1.5f;        // per check touching a cone or a hazard
-constexpr float kBucket = 2;             // metres per bucket of the obstacle lookup
+constexpr float kStep = 1.5f;                         // metres per arc
+constexpr float kCheckSpacing = 0.35f;                // between collision checks along an arc
+constexpr float kSampleSpacing = 0.25f;               // between samples of the path handed on
+constexpr float kReverseCost = 2.5f;                  // per metre, against 1 going forwards
+constexpr float kSwitchCost = 3;                      // per change of direction
+constexpr float kTurnCost = 0.4f;                     // per metre on full lock
+constexpr float kSoftCost = 1.5f;                     // per check touching a cone or a hazard
+constexpr float kBucket = 2;                          // metres per bucket of the obstacle lookup
 constexpr float kClearCell = 0.25f, kClearReach = 3;  // the room-around grid
 constexpr float kBoundsPad = 10;
 constexpr float kSpotOvershoot = 0.3f;  // past the spot's centre line, so the car crosses it
 constexpr float kApproaches[] = {3.5f, 2, 0};
 constexpr float kSnapDistance = 0.3f, kSnapAngle = 8 * kDegToRad;
+constexpr float kShotStretch = 1.3f, kShotSlack = 8;
 constexpr int kFarShotEvery = 8;  // expansions between Dubins shots far from the goal
 constexpr float kNearShot = 15;
 constexpr int kNearShotEvery = 3;
-constexpr int kWordsTried = 2;  // the shortest words of each goal and way only   // metres of heuristic within which every node tries one
+constexpr int kWordsTried = 2;  // the shortest words of each goal and way only   // metres of
+                                // heuristic within which every node tries one
 
 float mod2pi(float a) {
   a = std::fmod(a, kTau);
@@ -303,7 +305,7 @@ struct Piece {
     float left = s;
     curvature = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-      if (left <= word.lengths[i] || i == 2) {
+      if ((word.lengths[i] > 0 && left <= word.lengths[i]) || i == 2) {
         curvature = word.turns[i] / word.radius;
         break;
       }
@@ -381,7 +383,7 @@ class Search {
       ++expansions;
       const float h = grid_->at(node.pose.x, node.pose.y);
       if (expansions % (h < kNearShot ? kNearShotEvery : kFarShotEvery) == 1) {
-        if (finish(id, result)) {
+        if (finish(id, h, result)) {
           result.expansions = expansions;
           return result;
         }
@@ -498,7 +500,7 @@ class Search {
   }
   // Tries to finish from a node: a snap onto a goal's straight when it is already there, or a
   // Dubins word either way into one.
-  bool finish(int id, PlanResult& result) {
+  bool finish(int id, float h, PlanResult& result) {
     const Node& node = nodes_[static_cast<std::size_t>(id)];
     struct Option {
       float cost;
@@ -539,7 +541,11 @@ class Search {
               [](const Option& a, const Option& b) { return a.cost < b.cost; });
     // Late in a long search, a shot may clip a cone or a hazard rather than find nothing.
     const bool soft = expansions_ > options_.maxExpansions / 4;
+    // A shot much dearer than the way round the walls would be is a detour (a long reverse, a
+    // loop) that the search can better; late in a long search, it is taken anyway.
+    const float dearest = soft ? 1e9f : h * kShotStretch + kShotSlack;
     for (const Option& o : options) {
+      if (o.cost > dearest) break;
       float extra = 0;
       if (!o.snap && !check(o.piece, soft, false, extra)) continue;
       build(id, o.snap ? nullptr : &o.piece, *o.goal, result);

@@ -79,6 +79,11 @@ TEST(Dubins, EveryWordEndsOnTheGoalPose) {
     // Never shorter than the straight line between them.
     EXPECT_GE(words[0].length() + 1e-3f, std::hypot(to.x - from.x, to.y - from.y));
   }
+  // Straight ahead is a straight, not a loop.
+  std::array<DubinsPath, 6> words;
+  const PlanePose ahead{1 + 10 * std::cos(0.3f), 2 + 10 * std::sin(0.3f), 0.3f};
+  ASSERT_GT(dubinsPaths(from, ahead, 4, words), 0);
+  EXPECT_NEAR(words[0].length(), 10, 1e-3f);
 }
 
 TEST(PathPlanner, PlansClearOfSolidPiecesToTheGoalsRule) {
