@@ -164,6 +164,21 @@ TEST(Autopilot, DrivesEachKindOfCourseToItsGoal) {
       {"park backing in", R"({"start": {"at": [0, 0]},
          "goal": {"kind": "park", "at": [6, 3], "heading": 0}})",
        "van"},
+      // Backing into a bay off a 7 m aisle between parked cars.
+      {"back into a bay off an aisle", R"({"start": {"at": [-18, 3.5], "heading": 90},
+         "goal": {"kind": "park", "at": [0, 9.8], "heading": 180},
+         "pieces": [{"kind": "wall", "at": [0, -0.25], "size": [50, 1, 0.5]},
+                    {"kind": "wall", "at": [0, 12.85], "size": [50, 1, 0.5]},
+                    {"kind": "parked", "at": [-2.8, 9.8]}, {"kind": "parked", "at": [2.8, 9.8]},
+                    {"kind": "parked", "at": [-5.6, 9.8]}, {"kind": "parked", "at": [5.6, 9.8]}]})",
+       "van"},
+      // An 8 m slot at the kerb between two parked cars.
+      {"parallel park", R"({"start": {"at": [0, 0]},
+         "goal": {"kind": "park", "at": [3.8, 30], "heading": 0},
+         "pieces": [{"kind": "wall", "at": [5.25, 27.5], "size": [0.5, 1, 65]},
+                    {"kind": "wall", "at": [-5.25, 27.5], "size": [0.5, 1, 65]},
+                    {"kind": "parked", "at": [3.9, 23.8]}, {"kind": "parked", "at": [3.9, 36.2]}]})",
+       "van"},
       // Too close to line up at once: it backs and comes in again.
       {"spot from a sideways start", R"({"start": {"at": [0, 0], "heading": 90},
          "goal": {"kind": "spot", "at": [4, 7], "heading": 0}})",

@@ -90,27 +90,54 @@ TEST(PathPlanner, PlansClearOfSolidPiecesToTheGoalsRule) {
   struct Case {
     const char* name;
     LevelCourse course;
+    GroundPose start;
     bool reverses;  // the plan must back up somewhere
   };
+  const GroundPose origin{{0, 0}, 0}, aisle{{-18, 3.5f}, 90};
   LevelCourse bay = street(GoalKind::park, {{0, 40}, 0});
   bay.pieces.push_back(piece(PieceKind::parked, {-2.7f, 40}, {1.8f, 1.5f, 4.4f}));
   bay.pieces.push_back(piece(PieceKind::parked, {2.7f, 40}, {1.8f, 1.5f, 4.4f}));
   // Facing back the way the car comes: it turns about or backs in.
   LevelCourse facing = street(GoalKind::park, {{2, 30}, 180});
-  // A slot at the kerb 2.5 m longer than the van between two parked cars: backing in on arcs.
+  // A slot at the kerb 8 m long between two parked cars: backing in on arcs.
   LevelCourse slot = street(GoalKind::park, {{3.8f, 30}, 0});
   slot.pieces.push_back(piece(PieceKind::parked, {3.9f, 23.8f}, {1.8f, 1.5f, 4.4f}));
   slot.pieces.push_back(piece(PieceKind::parked, {3.9f, 36.2f}, {1.8f, 1.5f, 4.4f}));
   LevelCourse spot = street(GoalKind::spot, {{0, 45}, 90});
+  // A row of bays off a 7 m aisle, walled round, driven along +x from the west.
+  auto lot = [](float heading) {
+    LevelCourse c;
+    c.goal = GoalKind::park;
+    c.goalPose = {{0, 9.8f}, heading};
+    c.pieces = {wall({0, -0.25f}, 50, 0.5f), wall({0, 12.85f}, 50, 0.5f),
+                wall({-25.25f, 6.3f}, 0.5f, 13), wall({25.25f, 6.3f}, 0.5f, 13)};
+    for (float x : {-8.4f, -5.6f, -2.8f, 2.8f, 5.6f, 8.4f})
+      c.pieces.push_back(piece(PieceKind::parked, {x, 9.8f}, {1.8f, 1.5f, 4.4f}));
+    return c;
+  };
+  // A garage of three walls 3.6 m wide, open to the south, off to the side of the start.
+  LevelCourse garage = street(GoalKind::park, {{2.2f, 50}, 0});
+  garage.pieces.push_back(wall({0.15f, 50.5f}, 0.3f, 7));
+  garage.pieces.push_back(wall({4.25f, 50.5f}, 0.3f, 7));
+  // A dead end 8 m wide: the bay is behind the start, facing back the way the car came.
+  LevelCourse deadEnd;
+  deadEnd.goal = GoalKind::park;
+  deadEnd.goalPose = {{2, 5}, 180};
+  deadEnd.pieces = {wall({-4.25f, 17.5f}, 0.5f, 45), wall({4.25f, 17.5f}, 0.5f, 45),
+                    wall({0, 40.25f}, 9, 0.5f), wall({0, -5.25f}, 9, 0.5f)};
   const Case cases[] = {
-      {"bay between parked cars", bay, false},
-      {"bay facing the start", facing, false},
-      {"slot at the kerb", slot, true},
-      {"timed spot across the street", spot, false},
+      {"bay off an aisle, nose in", lot(0), aisle, false},
+      {"bay off an aisle, backed in", lot(180), aisle, true},
+      {"garage", garage, origin, false},
+      {"dead end", deadEnd, {{0, 20}, 0}, true},
+      {"bay between parked cars", bay, origin, false},
+      {"bay facing the start", facing, origin, false},
+      {"slot at the kerb", slot, origin, true},
+      {"timed spot across the street", spot, origin, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PlanResult result = planPath(c.course, kVan, {{0, 0}, 0});
+    const PlanResult result = planPath(c.course, kVan, c.start);
     ASSERT_TRUE(result.found) << result.why;
     const std::vector<ObstacleBox> solid = staticObstacles(c.course);
     bool reversed = false;
