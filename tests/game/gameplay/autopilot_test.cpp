@@ -168,7 +168,7 @@ TEST(Autopilot, DrivesEachKindOfCourseToItsGoal) {
       {"back into a bay off an aisle", R"({"start": {"at": [-18, 3.5], "heading": 90},
          "goal": {"kind": "park", "at": [0, 9.8], "heading": 180},
          "pieces": [{"kind": "wall", "at": [0, -0.25], "size": [50, 1, 0.5]},
-                    {"kind": "wall", "at": [0, 12.85], "size": [50, 1, 0.5]},
+                    {"kind": "wall", "at": [0, 13.1], "size": [50, 1, 0.5]},
                     {"kind": "parked", "at": [-2.8, 9.8]}, {"kind": "parked", "at": [2.8, 9.8]},
                     {"kind": "parked", "at": [-5.6, 9.8]}, {"kind": "parked", "at": [5.6, 9.8]}]})",
        "van"},

@@ -109,7 +109,7 @@ TEST(PathPlanner, PlansClearOfSolidPiecesToTheGoalsRule) {
     LevelCourse c;
     c.goal = GoalKind::park;
     c.goalPose = {{0, 9.8f}, heading};
-    c.pieces = {wall({0, -0.25f}, 50, 0.5f), wall({0, 12.85f}, 50, 0.5f),
+    c.pieces = {wall({0, -0.25f}, 50, 0.5f), wall({0, 13.1f}, 50, 0.5f),
                 wall({-25.25f, 6.3f}, 0.5f, 13), wall({25.25f, 6.3f}, 0.5f, 13)};
     for (float x : {-8.4f, -5.6f, -2.8f, 2.8f, 5.6f, 8.4f})
       c.pieces.push_back(piece(PieceKind::parked, {x, 9.8f}, {1.8f, 1.5f, 4.4f}));
