@@ -175,7 +175,7 @@ TEST(Autopilot, DrivesEachKindOfCourseToItsGoal) {
       // An 8 m slot at the kerb between two parked cars.
       {"parallel park", R"({"start": {"at": [0, 0]},
          "goal": {"kind": "park", "at": [3.8, 30], "heading": 0},
-         "pieces": [{"kind": "wall", "at": [5.25, 27.5], "size": [0.5, 1, 65]},
+         "pieces": [{"kind": "wall", "at": [5.45, 27.5], "size": [0.5, 1, 65]},
                     {"kind": "wall", "at": [-5.25, 27.5], "size": [0.5, 1, 65]},
                     {"kind": "parked", "at": [3.9, 23.8]}, {"kind": "parked", "at": [3.9, 36.2]}]})",
        "van"},
