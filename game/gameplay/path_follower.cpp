@@ -54,7 +54,32 @@ float distanceToBox(Vector2 p, const ObstacleBox& box) {
   return std::hypot(u, v);
 }
 
+float headingGap(float a, float b) {
+  float d = std::fmod(a - b, 360.0f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
 }  // namespace
+
+// The curvature the car drives at each sample: the plan's arcs at full and half lock alternate
+// within a few metres, and pursuit drives their average, so the turn over a window is what counts.
+std::vector<float> PathFollower::bends(const Run& run) {
+  constexpr float kHalfWindow = 1.5f;
+  const std::size_t n = run.samples.size();
+  std::vector<float> out(n, 0);
+  std::size_t lo = 0, hi = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (run.along[i] - run.along[lo] > kHalfWindow) ++lo;
+    while (hi + 1 < n && run.along[hi + 1] - run.along[i] <= kHalfWindow) ++hi;
+    const float span = run.along[hi] - run.along[lo];
+    out[i] = span > 0.5f ? std::fabs(headingGap(run.samples[hi].heading, run.samples[lo].heading)) *
+                               kDegToRad / span
+                         : std::fabs(run.samples[i].curvature);
+  }
+  return out;
+}
 
 void PathFollower::reset(const PlannedPath& path, const VehicleData& tuning,
                          const std::vector<ObstacleBox>& slow) {
@@ -72,8 +97,9 @@ void PathFollower::reset(const PlannedPath& path, const VehicleData& tuning,
     const float cruise =
         run.reverse ? kReverseSpeed : std::min(tuning.topSpeed() * 0.85f, kCruiseCap);
     run.speed.resize(run.samples.size());
+    const std::vector<float> bend = bends(run);
     for (std::size_t i = 0; i < run.samples.size(); ++i) {
-      float v = std::min(cruise, curveSpeed(tuning, run.samples[i].curvature));
+      float v = std::min(cruise, curveSpeed(tuning, bend[i]));
       for (const ObstacleBox& box : slow)
         if (distanceToBox(run.samples[i].rear, box) < kHurdleReach) v = std::min(v, kHurdleSpeed);
       if (last && run.length() - run.along[i] < kFinalReach) v = std::min(v, kFinalSpeed);

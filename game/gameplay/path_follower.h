@@ -55,6 +55,7 @@ class PathFollower {
     float length() const { return along.back(); }
   };
 
+  static std::vector<float> bends(const Run& run);
   Vector2 pointAt(const Run& run, float s) const;  // past the end: straight on
   float speedAt(const Run& run, float s) const;
 
