@@ -372,6 +372,7 @@ class Search {
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
     open.push({h0, 0});
     best_[key(start_.pose)] = 0;
+    const bool startBlocked = !clear(start_.pose);
     int& expansions = expansions_;
     while (!open.empty() && expansions < options_.maxExpansions) {
       const int id = open.top().second;
@@ -393,7 +394,13 @@ class Search {
           const float kappa = steer * kappa_;
           float cost = 0;
           const Piece step = arc(node.pose, dir, kappa, kStep);
-          if (!check(step, true, false, cost)) continue;
+          // From a start against something (after a bump), any arc that ends clear will do.
+          if (id == 0 && startBlocked) {
+            float k = 0;
+            if (!clear(step.at(kStep, k))) continue;
+          } else if (!check(step, true, false, cost)) {
+            continue;
+          }
           float k = 0;
           PlanePose end = step.at(kStep, k);
           end.theta = mod2pi(end.theta);
@@ -654,7 +661,7 @@ PlanResult planWithFallback(const LevelCourse& course, const PlannerVehicle& veh
                             const GroundPose& from) {
   const std::vector<ObstacleBox> solid = staticObstacles(course);
   PlanResult result;
-  for (float margin : {0.2f, 0.08f}) {
+  for (float margin : {0.2f, 0.08f, 0.02f}) {
     PlannerOptions options;
     options.margin = margin;
     result = planPath(course, solid, vehicle, from, options);

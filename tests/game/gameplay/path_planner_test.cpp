@@ -166,6 +166,14 @@ TEST(PathPlanner, RefusesAGoalWalledOff) {
   EXPECT_EQ(result.why, "no way through from the start to the goal");
 }
 
+// After a bump the car may stand against a wall: the plan still leaves from there.
+TEST(PathPlanner, PlansFromAStartAgainstAWall) {
+  const LevelCourse c = street(GoalKind::park, {{0, 40}, 0});
+  const PlanResult result = planWithFallback(c, kVan, {{4.3f, 10}, 10});
+  ASSERT_TRUE(result.found) << result.why;
+  EXPECT_LT(Vector2::distance(originOf(result.path.runs.back().back(), kVan), {0, 40}), 0.2f);
+}
+
 TEST(CourseObstacles, SolidSoftAndSlowPieces) {
   LevelCourse c;
   c.goalPose = {{0, 40}, 0};
