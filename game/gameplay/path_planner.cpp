@@ -34,6 +34,8 @@ constexpr float kSnapDistance = 0.3f, kSnapAngle = 8 * kDegToRad;
 constexpr float kShotStretch = 1.3f, kShotSlack = 8;
 constexpr int kFarShotEvery = 8;  // expansions between Dubins shots far from the goal
 constexpr float kNearShot = 15;
+constexpr int kHemmedIn = 4;        // of the ten long moves blocked
+constexpr float kShortStep = 0.3f;  // metres, the shortest move in a tight place
 constexpr int kNearShotEvery = 3;
 constexpr int kWordsTried = 2;  // the shortest words of each goal and way only   // metres of
                                 // heuristic within which every node tries one
@@ -277,7 +279,9 @@ struct Node {
   float g = 0;
   int parent = -1;
   float kappa = 0;  // of the arc that reached it
-  int dir = 0;      // +1 forwards, -1 backwards, 0 at the start
+  int dir = 0;      // +1 forwards, -1 backwards, 0 at a root
+  float length = kStep;
+  int goal = -1;  // searching from the goal: the goal way this root stands for
 };
 
 PlanePose flip(PlanePose p) {
@@ -346,14 +350,37 @@ class Search {
     bounds_.max = bounds_.max + Vector2{kBoundsPad, kBoundsPad};
     map_ = std::make_unique<ObstacleMap>(solid, softObstacles(course), bounds_);
     makeGoals();
+    // Searching from the goal, the tight part is near the root, where the search is thorough,
+    // and the open road near the target, where shots go through.
+    fromGoal_ = options.fromGoal;
     std::vector<Vector2> seeds;
-    for (const GoalPose& g : goals_) {
-      seeds.push_back({g.rear.x, g.rear.y});
-      const PlanePose pre = preGoal(g);
-      seeds.push_back({pre.x, pre.y});
+    if (fromGoal_) {
+      targets_ = {GoalPose{start_.pose, false, 0}};
+      seeds.push_back({start_.pose.x, start_.pose.y});
+    } else {
+      targets_ = goals_;
+      for (const GoalPose& g : goals_) {
+        seeds.push_back({g.rear.x, g.rear.y});
+        const PlanePose pre = preGoal(g);
+        seeds.push_back({pre.x, pre.y});
+      }
     }
     grid_ = std::make_unique<DistanceGrid>(solid, bounds_, vehicle.width / 2, seeds);
     solid_ = &solid;
+  }
+
+  // Whether every way into the goal is hemmed in, as a kerbside slot is: best searched from there.
+  bool goalHemmedIn() const {
+    for (const GoalPose& g : goals_) {
+      int blocked = 0;
+      for (int dir : {1, -1})
+        for (float steer : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+          float cost = 0;
+          if (!check(arc(preGoal(g), dir, steer * kappa_, kStep), true, false, cost)) ++blocked;
+        }
+      if (blocked < kHemmedIn) return false;
+    }
+    return true;
   }
 
   PlanResult run() {
@@ -362,23 +389,31 @@ class Search {
       result.why = "the goal has no room for the vehicle";
       return result;
     }
-    const float h0 = grid_->at(start_.pose.x, start_.pose.y);
-    if (h0 >= DistanceGrid::kUnreached) {
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    if (fromGoal_) {
+      for (std::size_t i = 0; i < goals_.size(); ++i) {
+        const GoalPose& g = goals_[i];
+        const PlanePose pre = preGoal(g);
+        Node root{pre, g.approach * realCost(g.reverse ? -1 : 1), -1, 0, 0, 0, static_cast<int>(i)};
+        nodes_.push_back(root);
+        open.push({root.g + grid_->at(pre.x, pre.y), static_cast<int>(i)});
+      }
+    } else {
+      nodes_.push_back({start_.pose, 0, -1, 0, 0});
+      open.push({grid_->at(start_.pose.x, start_.pose.y), 0});
+    }
+    if (open.top().first >= DistanceGrid::kUnreached) {
       result.why = "no way through from the start to the goal";
       return result;
     }
-    nodes_.push_back({start_.pose, 0, -1, 0, 0});
-    using Item = std::pair<float, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    open.push({h0, 0});
-    best_[key(start_.pose)] = 0;
-    const bool startBlocked = !clear(start_.pose);
+    const bool startBlocked = !fromGoal_ && !clear(start_.pose);
     int& expansions = expansions_;
     while (!open.empty() && expansions < options_.maxExpansions) {
       const int id = open.top().second;
       open.pop();
       const Node node = nodes_[static_cast<std::size_t>(id)];
-      const auto k = key(node.pose);
+      const auto k = key(node.pose, node.length < kStep);
       if (closed_.count(k)) continue;
       closed_.insert({k, true});
       ++expansions;
@@ -389,41 +424,51 @@ class Search {
           return result;
         }
       }
-      for (int dir : {1, -1}) {
-        for (float steer : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
-          const float kappa = steer * kappa_;
-          float cost = 0;
-          const Piece step = arc(node.pose, dir, kappa, kStep);
-          // From a start against something (after a bump), any arc that ends clear will do.
-          if (id == 0 && startBlocked) {
-            float k = 0;
-            if (!clear(step.at(kStep, k))) continue;
-          } else if (!check(step, true, false, cost)) {
-            continue;
-          }
+      int blocked = 0;
+      auto expand = [&](int dir, float steer, float length, bool tight) {
+        const float kappa = steer * kappa_;
+        float cost = 0;
+        const Piece step = arc(node.pose, dir, kappa, length);
+        // From a start against something (after a bump), any arc that ends clear will do.
+        if (node.parent < 0 && startBlocked) {
           float k = 0;
-          PlanePose end = step.at(kStep, k);
-          end.theta = mod2pi(end.theta);
-          if (!bounds_.contains({end.x, end.y})) continue;
-          const float he = grid_->at(end.x, end.y);
-          if (he >= DistanceGrid::kUnreached) continue;
-          cost += kStep * (dir < 0 ? kReverseCost : 1) + kTurnCost * std::fabs(steer) * kStep;
-          if (node.dir != 0 && node.dir != dir) cost += kSwitchCost;
-          const float g = node.g + cost;
-          const auto ek = key(end);
-          if (closed_.count(ek)) continue;
-          auto it = best_.find(ek);
-          if (it != best_.end() && it->second <= g) continue;
-          best_[ek] = g;
-          nodes_.push_back({end, g, id, kappa, dir});
-          open.push({g + he, static_cast<int>(nodes_.size() - 1)});
+          if (!clear(step.at(length, k))) return false;
+        } else if (!check(step, true, false, cost)) {
+          return false;
         }
-      }
+        float k = 0;
+        PlanePose end = step.at(length, k);
+        end.theta = mod2pi(end.theta);
+        if (!bounds_.contains({end.x, end.y})) return true;
+        const float he = grid_->at(end.x, end.y);
+        if (he >= DistanceGrid::kUnreached) return true;
+        cost += length * (searchCost(dir) + kTurnCost * std::fabs(steer));
+        if (node.dir != 0 && node.dir != dir) cost += kSwitchCost;
+        const float g = node.g + cost;
+        const auto ek = key(end, tight);
+        if (closed_.count(ek)) return true;
+        auto it = best_.find(ek);
+        if (it != best_.end() && it->second <= g) return true;
+        best_[ek] = g;
+        nodes_.push_back({end, g, id, kappa, dir, length, node.goal});
+        open.push({g + he, static_cast<int>(nodes_.size() - 1)});
+        return true;
+      };
+      for (int dir : {1, -1})
+        for (float steer : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f})
+          if (!expand(dir, steer, kStep, false)) ++blocked;
+      // Hemmed in (a slot, a garage): short moves at full lock, as far as there is room.
+      if (fromGoal_ && blocked >= kHemmedIn)
+        for (int dir : {1, -1})
+          for (float steer : {-1.0f, 0.0f, 1.0f})
+            for (float length = kStep - kShortStep; length >= kShortStep; length -= kShortStep)
+              if (expand(dir, steer, length, true)) break;
     }
     result.expansions = expansions;
     result.why = expansions >= options_.maxExpansions
                      ? "no way found in " + std::to_string(expansions) + " steps of the search"
-                     : "every way from the start is blocked";
+                 : fromGoal_ ? "every way out of the goal is blocked"
+                             : "every way from the start is blocked";
     return result;
   }
 
@@ -443,13 +488,21 @@ class Search {
   }
   bool clear(const PlanePose& rear) const { return !map_->hits(body(rear)); }
 
-  std::uint64_t key(const PlanePose& p) const {
-    const auto ix = static_cast<std::uint64_t>(std::max(0.0f, (p.x - bounds_.min.x) / kCell));
-    const auto iy = static_cast<std::uint64_t>(std::max(0.0f, (p.y - bounds_.min.y) / kCell));
-    const auto it = static_cast<std::uint64_t>(std::lround(mod2pi(p.theta) / kTau * kHeadingBins) %
-                                               kHeadingBins);
-    return (ix << 40) | (iy << 16) | it;
+  // A pose's search cell; short moves keep cells of their own, finer, so they can make way
+  // where the long ones jump over.
+  std::uint64_t key(const PlanePose& p, bool fine = false) const {
+    const float cell = fine ? kCell / 2 : kCell;
+    const int bins = fine ? kHeadingBins * 2 : kHeadingBins;
+    const auto ix = static_cast<std::uint64_t>(std::max(0.0f, (p.x - bounds_.min.x) / cell));
+    const auto iy = static_cast<std::uint64_t>(std::max(0.0f, (p.y - bounds_.min.y) / cell));
+    const auto it = static_cast<std::uint64_t>(std::lround(mod2pi(p.theta) / kTau * bins) % bins);
+    return (fine ? 1ull << 63 : 0) | (ix << 40) | (iy << 16) | it;
   }
+  // What a metre costs the real path: going backwards costs more.
+  static float realCost(int dir) { return dir < 0 ? kReverseCost : 1; }
+  // What a metre driven by the search costs: searching from the goal, the real path runs the
+  // other way.
+  float searchCost(int dir) const { return realCost(fromGoal_ ? -dir : dir); }
 
   // Checks the body along a piece, from its start when `fromStart`; false when it meets a solid
   // piece or, unless `soft`, a cone or hazard. Adds what touching those costs.
@@ -516,10 +569,10 @@ class Search {
       bool snap;
     };
     std::vector<Option> options;
-    for (const GoalPose& g : goals_) {
+    for (const GoalPose& g : targets_) {
       const PlanePose pre = preGoal(g);
       const int goalDir = g.reverse ? -1 : 1;
-      const float finalCost = g.approach * (g.reverse ? kReverseCost : 1);
+      const float finalCost = g.approach * realCost(g.reverse ? -1 : 1);
       if (std::hypot(pre.x - node.pose.x, pre.y - node.pose.y) < kSnapDistance &&
           angleGap(pre.theta, node.pose.theta) < kSnapAngle) {
         options.push_back({finalCost, {}, &g, true});
@@ -531,8 +584,7 @@ class Search {
                           ? dubinsPaths(node.pose, pre, vehicle_.minRadius(), words)
                           : dubinsPaths(flip(node.pose), flip(pre), vehicle_.minRadius(), words);
         for (int i = 0; i < std::min(n, kWordsTried); ++i) {
-          float cost = words[static_cast<std::size_t>(i)].length() * (dir < 0 ? kReverseCost : 1) +
-                       finalCost;
+          float cost = words[static_cast<std::size_t>(i)].length() * searchCost(dir) + finalCost;
           if (node.dir != 0 && node.dir != dir) cost += kSwitchCost;
           if (dir != goalDir && g.approach > 0) cost += kSwitchCost;
           Piece shot;
@@ -561,45 +613,54 @@ class Search {
     return false;
   }
 
-  void build(int last, const Piece* shot, const GoalPose& goal, PlanResult& result) const {
-    std::vector<Piece> pieces;
+  void build(int last, const Piece* shot, const GoalPose& target, PlanResult& result) const {
+    std::vector<Piece> pieces;  // from the root to `last`
+    int root = last;
     for (int id = last; nodes_[static_cast<std::size_t>(id)].parent >= 0;
          id = nodes_[static_cast<std::size_t>(id)].parent) {
       const Node& n = nodes_[static_cast<std::size_t>(id)];
       const Node& p = nodes_[static_cast<std::size_t>(n.parent)];
-      pieces.push_back(arc(p.pose, n.dir, n.kappa, kStep));
+      pieces.push_back(arc(p.pose, n.dir, n.kappa, n.length));
+      root = n.parent;
     }
     std::reverse(pieces.begin(), pieces.end());
     if (shot) pieces.push_back(*shot);
-    if (goal.approach > 0) {
-      const int dir = goal.reverse ? -1 : 1;
-      pieces.push_back(arc(preGoal(goal), dir, 0, goal.approach));
-    }
     PlannedPath& path = result.path;
-    for (const Piece& piece : pieces) emit(piece, path);
+    const GoalPose* goal = &target;
+    if (fromGoal_) {
+      // The search ran from the goal's straight to the start: drive it backwards.
+      goal = &goals_[static_cast<std::size_t>(nodes_[static_cast<std::size_t>(root)].goal)];
+      for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) emit(*it, path, true);
+    } else {
+      for (const Piece& piece : pieces) emit(piece, path, false);
+    }
+    if (goal->approach > 0)
+      emit(arc(preGoal(*goal), goal->reverse ? -1 : 1, 0, goal->approach), path, false);
     if (path.runs.empty()) {  // already there: one still sample
-      PathSample s{{goal.rear.x, goal.rear.y}, toHeading(goal.rear.theta), 0, goal.reverse};
+      PathSample s{{goal->rear.x, goal->rear.y}, toHeading(goal->rear.theta), 0, goal->reverse};
       path.runs.push_back({s});
     }
     result.found = true;
   }
 
   // Samples a piece onto the path; a change of direction starts a run.
-  void emit(const Piece& piece, PlannedPath& path) const {
+  // `backwards` runs it from its end to its start, the other way.
+  void emit(const Piece& piece, PlannedPath& path, bool backwards) const {
     const float length = piece.total();
     if (length < 1e-4f) return;
-    const bool reverse = piece.dir < 0;
+    const bool reverse = backwards ? piece.dir > 0 : piece.dir < 0;
+    auto along = [&](float s) { return backwards ? length - s : s; };
     float k = 0;
     if (path.runs.empty() || path.runs.back().back().reverse != reverse) {
       path.runs.emplace_back();
-      const PlanePose p = piece.at(0, k);
+      const PlanePose p = piece.at(along(0), k);
       path.runs.back().push_back({{p.x, p.y}, toHeading(p.theta), -k, reverse});
     }
     std::vector<PathSample>& run = path.runs.back();
     const int steps = std::max(1, static_cast<int>(std::ceil(length / kSampleSpacing)));
     for (int i = 1; i <= steps; ++i) {
       // The game frame turns the other way: positive curvature steers right.
-      const PlanePose p = piece.at(length * static_cast<float>(i) / steps, k);
+      const PlanePose p = piece.at(along(length * static_cast<float>(i) / steps), k);
       run.push_back({{p.x, p.y}, toHeading(p.theta), -k, reverse});
     }
     path.length += length;
@@ -615,6 +676,8 @@ class Search {
   std::unique_ptr<ObstacleMap> map_;
   std::unique_ptr<DistanceGrid> grid_;
   std::vector<GoalPose> goals_;
+  std::vector<GoalPose> targets_;  // what the search makes for: the goals, or the start
+  bool fromGoal_ = false;
   std::vector<Node> nodes_;
   int expansions_ = 0;
   std::unordered_map<std::uint64_t, float> best_;
@@ -664,8 +727,20 @@ PlanResult planWithFallback(const LevelCourse& course, const PlannerVehicle& veh
   for (float margin : {0.2f, 0.08f, 0.02f}) {
     PlannerOptions options;
     options.margin = margin;
-    result = planPath(course, solid, vehicle, from, options);
-    if (result.found) return result;
+    options.fromGoal = false;
+    Search forwards(course, solid, vehicle, from, options);
+    // A hemmed-in goal is searched from first; then the other way round.
+    const bool hemmedIn = forwards.goalHemmedIn();
+    for (bool fromGoal : {hemmedIn, !hemmedIn}) {
+      if (!fromGoal) {
+        result = forwards.run();
+      } else {
+        options.fromGoal = true;
+        options.maxExpansions = PlannerOptions{}.maxExpansions / 2;
+        result = planPath(course, solid, vehicle, from, options);
+      }
+      if (result.found) return result;
+    }
   }
   return result;
 }

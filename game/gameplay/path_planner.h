@@ -54,6 +54,9 @@ struct PlanResult {
 struct PlannerOptions {
   float margin = 0.2f;  // kept clear around the body
   int maxExpansions = 60000;
+  // Search from the goal's side to the start, and drive the result the other way: best when
+  // the goal is hemmed in, as a kerbside slot is.
+  bool fromGoal = false;
 };
 
 // The goal's rear-axle poses the plan may end at, with the final straight into each.
@@ -73,7 +76,7 @@ PlanResult planPath(const LevelCourse& course, const std::vector<ObstacleBox>& s
                     const PlannerVehicle& vehicle, const GroundPose& from,
                     const PlannerOptions& options = {});
 
-// Tries the margins from roomy to tight; the first plan found.
+// Tries the margins from roomy to tight, searching from each end; the first plan found.
 PlanResult planWithFallback(const LevelCourse& course, const PlannerVehicle& vehicle,
                             const GroundPose& from);
 

@@ -137,7 +137,7 @@ TEST(PathPlanner, PlansClearOfSolidPiecesToTheGoalsRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PlanResult result = planPath(c.course, kVan, c.start);
+    const PlanResult result = planWithFallback(c.course, kVan, c.start);
     ASSERT_TRUE(result.found) << result.why;
     const std::vector<ObstacleBox> solid = staticObstacles(c.course);
     bool reversed = false;
