@@ -34,7 +34,9 @@ constexpr float kSnapDistance = 0.3f, kSnapAngle = 8 * kDegToRad;
 constexpr float kShotStretch = 1.3f, kShotSlack = 8;
 constexpr int kFarShotEvery = 8;  // expansions between Dubins shots far from the goal
 constexpr float kNearShot = 15;
-constexpr int kHemmedIn = 4;        // of the ten long moves blocked
+constexpr int kUnparkMoves = 16;
+constexpr float kUnparkStep = 0.05f, kUnparkReach = 3;  // metres
+constexpr int kHemmedIn = 4;                            // of the ten long moves blocked
 constexpr float kShortStep = 0.3f;  // metres, the shortest move in a tight place
 constexpr int kNearShotEvery = 3;
 constexpr int kWordsTried = 2;  // the shortest words of each goal and way only   // metres of
@@ -369,6 +371,40 @@ class Search {
     solid_ = &solid;
   }
 
+  static bool samePose(const PlanePose& a, const PlanePose& b) {
+    return std::hypot(a.x - b.x, a.y - b.y) < 1e-3f && angleGap(a.theta, b.theta) < 1e-3f;
+  }
+
+  // Out of a goal with no room for a straight (a kerbside slot): the way a driver pulls out,
+  // at full lock forwards towards one side and backwards away from it, each move as far as
+  // there is room; every stop is a node the search goes on from.
+  template <class Open>
+  void unpark(int root, Open& open) {
+    for (float side : {1.0f, -1.0f}) {
+      for (int first : {1, -1}) {
+        int parent = root;
+        PlanePose p = nodes_[static_cast<std::size_t>(root)].pose;
+        float g = nodes_[static_cast<std::size_t>(root)].g;
+        int dir = first;
+        for (int move = 0; move < kUnparkMoves; ++move, dir = -dir) {
+          const float kappa = (dir > 0 ? side : -side) * kappa_;
+          float length = 0;
+          while (length + kUnparkStep <= kUnparkReach &&
+                 clear(advance(p, kappa, dir * (length + kUnparkStep))))
+            length += kUnparkStep;
+          if (length < 2 * kUnparkStep) break;
+          p = advance(p, kappa, dir * length);
+          p.theta = mod2pi(p.theta);
+          g += length * searchCost(dir) + kSwitchCost;
+          nodes_.push_back({p, g, parent, kappa, dir, length, root});
+          parent = static_cast<int>(nodes_.size() - 1);
+          const float h = grid_->at(p.x, p.y);
+          if (h < DistanceGrid::kUnreached) open.push({g + h, parent});
+        }
+      }
+    }
+  }
+
   // Whether every way into the goal is hemmed in, as a kerbside slot is: best searched from there.
   bool goalHemmedIn() const {
     for (const GoalPose& g : goals_) {
@@ -399,6 +435,10 @@ class Search {
         nodes_.push_back(root);
         open.push({root.g + grid_->at(pre.x, pre.y), static_cast<int>(i)});
       }
+      for (std::size_t i = 0; i < goals_.size(); ++i)
+        if (goals_[i].approach == 0 &&
+            (i == 0 || goals_[i - 1].approach > 0 || !samePose(goals_[i - 1].rear, goals_[i].rear)))
+          unpark(static_cast<int>(i), open);
     } else {
       nodes_.push_back({start_.pose, 0, -1, 0, 0});
       open.push({grid_->at(start_.pose.x, start_.pose.y), 0});

@@ -103,6 +103,10 @@ TEST(PathPlanner, PlansClearOfSolidPiecesToTheGoalsRule) {
   LevelCourse slot = street(GoalKind::park, {{3.8f, 30}, 0});
   slot.pieces.push_back(piece(PieceKind::parked, {3.9f, 23.8f}, {1.8f, 1.5f, 4.4f}));
   slot.pieces.push_back(piece(PieceKind::parked, {3.9f, 36.2f}, {1.8f, 1.5f, 4.4f}));
+  // Half a metre to spare at either end: out of it, as into it, takes many short moves.
+  LevelCourse tightSlot = street(GoalKind::park, {{3.8f, 30}, 0});
+  tightSlot.pieces.push_back(piece(PieceKind::parked, {3.9f, 25.025f}, {1.8f, 1.5f, 4.4f}));
+  tightSlot.pieces.push_back(piece(PieceKind::parked, {3.9f, 34.975f}, {1.8f, 1.5f, 4.4f}));
   LevelCourse spot = street(GoalKind::spot, {{0, 45}, 90});
   // A row of bays off a 7 m aisle, walled round, driven along +x from the west.
   auto lot = [](float heading) {
@@ -133,6 +137,7 @@ TEST(PathPlanner, PlansClearOfSolidPiecesToTheGoalsRule) {
       {"bay between parked cars", bay, origin, false},
       {"bay facing the start", facing, origin, false},
       {"slot at the kerb", slot, origin, true},
+      {"tight slot at the kerb", tightSlot, origin, true},
       {"timed spot across the street", spot, origin, false},
   };
   for (const Case& c : cases) {
