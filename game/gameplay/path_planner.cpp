@@ -34,6 +34,7 @@ constexpr float kSnapDistance = 0.3f, kSnapAngle = 8 * kDegToRad;
 constexpr float kShotStretch = 1.3f, kShotSlack = 8;
 constexpr int kFarShotEvery = 8;  // expansions between Dubins shots far from the goal
 constexpr float kNearShot = 15;
+constexpr float kGreed = 1.5f;  // the heuristic weighed up: fewer steps, slightly longer ways
 constexpr int kUnparkMoves = 16;
 constexpr float kUnparkStep = 0.05f, kUnparkReach = 3;  // metres
 constexpr int kHemmedIn = 4;                            // of the ten long moves blocked
@@ -399,7 +400,7 @@ class Search {
           nodes_.push_back({p, g, parent, kappa, dir, length, root});
           parent = static_cast<int>(nodes_.size() - 1);
           const float h = grid_->at(p.x, p.y);
-          if (h < DistanceGrid::kUnreached) open.push({g + h, parent});
+          if (h < DistanceGrid::kUnreached) open.push({g + kGreed * h, parent});
         }
       }
     }
@@ -433,7 +434,7 @@ class Search {
         const PlanePose pre = preGoal(g);
         Node root{pre, g.approach * realCost(g.reverse ? -1 : 1), -1, 0, 0, 0, static_cast<int>(i)};
         nodes_.push_back(root);
-        open.push({root.g + grid_->at(pre.x, pre.y), static_cast<int>(i)});
+        open.push({root.g + kGreed * grid_->at(pre.x, pre.y), static_cast<int>(i)});
       }
       for (std::size_t i = 0; i < goals_.size(); ++i)
         if (goals_[i].approach == 0 &&
@@ -441,7 +442,7 @@ class Search {
           unpark(static_cast<int>(i), open);
     } else {
       nodes_.push_back({start_.pose, 0, -1, 0, 0});
-      open.push({grid_->at(start_.pose.x, start_.pose.y), 0});
+      open.push({kGreed * grid_->at(start_.pose.x, start_.pose.y), 0});
     }
     if (open.top().first >= DistanceGrid::kUnreached) {
       result.why = "no way through from the start to the goal";
@@ -491,7 +492,7 @@ class Search {
         if (it != best_.end() && it->second <= g) return true;
         best_[ek] = g;
         nodes_.push_back({end, g, id, kappa, dir, length, node.goal});
-        open.push({g + he, static_cast<int>(nodes_.size() - 1)});
+        open.push({g + kGreed * he, static_cast<int>(nodes_.size() - 1)});
         return true;
       };
       for (int dir : {1, -1})
