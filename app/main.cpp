@@ -52,7 +52,8 @@ fs::path defaultDataDir() {
 int main(int argc, char** argv) {
   CLI::App app{"Curbside: drive the course, beat the clock, park on the mark."};
   app.set_version_flag("--version", std::string("curbside ") + CURBSIDE_VERSION);
-  bool headless = false, windowed = false, fullscreen = false, autopilot = false;
+  bool headless = false, windowed = false, fullscreen = false, autopilot = false,
+       autopilotKeyboard = false;
   int frames = -1, maxFps = 0, level = 0;
   float renderScale = 1.0f;
   std::string dataDir, size, scriptFile, traceFile, screenshot, logLevel = "warning";
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, GameManager::kLevelCount));
   app.add_flag("--autopilot", autopilot,
                "Let the autopilot drive and park in every level played, like a player would");
+  app.add_flag("--autopilot-keyboard", autopilotKeyboard,
+               "The same with keyboard controls: full keys only, 0.15 s late, like a person");
   app.add_option("--data-dir", dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
   app.add_option("--frames", frames, "Run this many frames, then quit")
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
               << "[--size WxH] [--render-scale F] [--max-fps N] [--level N] [--autopilot] "
+                 "[--autopilot-keyboard] "
                  "[--data-dir DIR] [--log-level LEVEL] "
                  "[--frames N] "
                  "[--script FILE] [--trace FILE] [--screenshot FILE]\n";
@@ -176,7 +180,9 @@ int main(int argc, char** argv) {
     Log::error("the first scene could not be loaded from " + options.contentDir.string());
     return 1;
   }
-  if (autopilot) engine.findSystem<Autopilot>()->engage(true);
+  if (autopilot || autopilotKeyboard)
+    engine.findSystem<Autopilot>()->engage(
+        true, autopilotKeyboard ? Autopilot::Controls::keyboard : Autopilot::Controls::analog);
   ScriptDriver driver = scriptDriverFor(engine);
   int status = 0;
   // Runs the script's next step; false ends the run (its status says why).

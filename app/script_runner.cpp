@@ -48,7 +48,7 @@ const std::map<std::string, std::set<std::string>>& commandOptions() {
       {"set_pref", {}},
       {"dump", {}},
       {"quit", {}},
-      {"autopilot", {"timeout"}}};
+      {"autopilot", {"timeout", "keyboard"}}};
   return options;
 }
 
@@ -116,9 +116,14 @@ std::optional<std::string> checkKeyList(const nlohmann::json& v, const std::stri
 // formed: everything a run could trip over later is refused here.
 std::optional<std::string> checkCommand(const nlohmann::json& c) {
   if (!c.is_object() || c.empty()) return "expected a JSON object with one command";
+  auto known = [](const std::string& key) {
+    if (commandOptions().contains(key)) return true;
+    for (const auto& [command, options] : commandOptions())
+      if (options.contains(key)) return true;
+    return false;
+  };
   for (auto it = c.begin(); it != c.end(); ++it)
-    if (!commandOptions().contains(it.key()) && it.key() != "hold" && it.key() != "timeout")
-      return "unknown command or option \"" + it.key() + "\"";
+    if (!known(it.key())) return "unknown command or option \"" + it.key() + "\"";
   std::string problem;
   const std::optional<std::string> command = commandOf(c, problem);
   if (!command) return problem;
@@ -144,11 +149,14 @@ std::optional<std::string> checkCommand(const nlohmann::json& c) {
   }
   if (name == "autopilot") {
     if (!c["autopilot"].is_boolean()) return "\"autopilot\" takes true or false";
+    if (c.contains("keyboard") && !c["keyboard"].is_boolean())
+      return "\"keyboard\" takes true or false";
     if (c["autopilot"].get<bool>()) {
       if (!c.contains("timeout")) return "\"autopilot\": true needs \"timeout\": seconds";
       return needTimeout();
     }
     if (c.contains("timeout")) return "\"autopilot\": false takes no \"timeout\"";
+    if (c.contains("keyboard")) return "\"keyboard\" goes with \"autopilot\": true";
     return std::nullopt;
   }
   if (name == "wait") {
@@ -305,7 +313,8 @@ bool ScriptRunner::begin(Engine& engine, const ScriptDriver& driver) {
     Autopilot* autopilot = engine.findSystem<Autopilot>();
     if (!autopilot) return missing("autopilot");
     const bool on = c["autopilot"].get<bool>();
-    autopilot->engage(on);
+    autopilot->engage(on, c.value("keyboard", false) ? Autopilot::Controls::keyboard
+                                                     : Autopilot::Controls::analog);
     if (on) waitSeconds(c["timeout"].get<double>());
     // A level that is already over when the command starts does not count: the next one does.
     sawLevelPlaying_ = autopilot->outcome() == Autopilot::Outcome::driving;

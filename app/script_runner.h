@@ -24,6 +24,9 @@
 //                                       wait for a text widget ("*": any) to show that text
 //   {"autopilot": true, "timeout": S}   let the autopilot drive; done when the level is
 //                                       completed, a failure when it fails or time runs out
+//   {"autopilot": true, "timeout": S, "keyboard": true}
+//                                       the same with full keys only, 0.15 s late, as a
+//                                       person at a keyboard drives
 //   {"autopilot": false}                take the wheel back
 //   {"clock": "2026-12-22T10:00:00+01:00"}  set the device clock (ISO-8601 with its offset)
 //   {"clock_advance_hours": H}          move the device clock H hours on (-876000 to 876000)
@@ -83,6 +86,7 @@ class ScriptRunner {
   // Advances a command that spans frames; true when it is done.
   bool step(Engine& engine, const ScriptDriver& driver);
   // {"autopilot": true}: done when the level completes; a failure when it fails or times out.
+  // "keyboard": true drives with full keys a reaction time late, as a person at a keyboard.
   bool stepAutopilot(Engine& engine);
   // Presses or releases each key the command names; false when one failed.
   bool setKeys(const nlohmann::json& names, bool down, const ScriptDriver& driver);

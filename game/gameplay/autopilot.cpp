@@ -1,5 +1,6 @@
-// The autopilot: route following by pure pursuit from the rear axle, a speed plan for the turns
-// and stops ahead, and the pedal rules of the vehicle (the brake pedal reverses).
+// The autopilot layer: finds the level being played once, plans from where the vehicle stands,
+// follows the plan and plans again when the vehicle is stuck, off the plan or stopped short of
+// the goal.
 #include "game/gameplay/autopilot.h"
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/mathf.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/game_clock.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -20,31 +24,22 @@
 namespace curbside {
 namespace {
 
-constexpr float kHold = VehicleTuning::kHoldSpeed;
-constexpr float kSpotOvershoot = 0.3f;   // past the spot's centre line, so the car crosses it
-constexpr float kApproachLength = 4.5f;  // straight along the bay's axis before its centre
-constexpr float kReverseSpeed = 2.6f;    // under the vehicle's own cap
-constexpr float kCruiseCap = 15;
-constexpr float kFinalSpeed = 3;   // into the bay
-constexpr float kHurdleSpeed = 2;  // a barrier lifts about a second after the bump
-constexpr float kHurdleReach = 7;
-constexpr float kCornerPlanDecel = 2.0f;
-// Pure pursuit starts turning a lookahead before the corner and ends about as far after it.
-constexpr float kTurnLength = 3;
-constexpr float kTightTurnSpeed = 2.2f;
-// Off the run's heading by this much, the car slows as it would for a turn.
-constexpr float kOffHeading = 20;
-// Forward stops brake; reverse stops coast (the pedal let go), which slows at 1.2 m/s^2.
-constexpr float kForwardStopDecel = 1.5f, kReverseStopDecel = 1.1f;
-constexpr float kCrawl = 0.5f;
-// Stopped this far off the bay's axis or its heading, the car backs out and comes in again.
-constexpr float kRetryOffAxis = 0.5f, kRetryAngle = 30;
-constexpr int kMaxRetries = 2;
-constexpr float kCuspTolerance = 0.3f, kGoalTolerance = 0.12f;
-// Waiting this long for the vehicle to stand at the course's start, it drives from where it is.
+// Waiting this long for the vehicle to stand at the course's start, it plans from where it is.
 constexpr float kStartWait = 1;
 constexpr float kAtStart = 2;
-constexpr float kResumeSlack = 1;
+// Standing this long while the plan wants to move, or this far off it, it plans again.
+constexpr float kStuckTime = 2.5f;
+constexpr float kOffPath = 1.6f;
+// At the plan's end this long without the level completing, it tries again from there: longer
+// than a parking zone takes to finish the level, or the timed spot's bar to fill.
+constexpr float kArrivedWait = 7;
+constexpr int kMaxReplans = 6;
+// The look-out: rays along the way ahead at bumper height, braking to stop this far short.
+constexpr float kEyeHeight = 0.7f;
+constexpr float kLookDecel = 2.5f;
+constexpr float kStandOff = 1.5f;
+constexpr float kLookMin = 5, kLookMax = 18;
+constexpr float kMovingMass = 100;  // lighter loose things (cones) get pushed aside
 
 Vector2 flat(Vector3 v) {
   return {v.x, v.z};
@@ -55,37 +50,32 @@ Vector2 normalised(Vector2 v) {
   return m > 1e-6f ? v / m : Vector2{0, 1};
 }
 
+VehicleState stateOf(const VehicleController& vehicle) {
+  const Transform& t = vehicle.transform();
+  return {flat(t.position()), normalised(flat(t.forward())), vehicle.speed(), vehicle.steerAngle()};
+}
+
+std::string levelName(std::int32_t level) {
+  return "level " + std::to_string(level + 1);
+}
+
 }  // namespace
-
-// ---- a run of legs ----
-
-Vector2 Autopilot::Run::directionAt(std::size_t segment) const {
-  segment = std::min(segment, points.size() - 2);
-  return normalised(points[segment + 1] - points[segment]);
-}
-
-Vector2 Autopilot::Run::pointAt(float s) const {
-  if (s >= length()) return points.back() + directionAt(points.size() - 2) * (s - length());
-  if (s <= 0) return points.front() + directionAt(0) * s;
-  std::size_t i = 1;
-  while (i + 1 < along.size() && along[i] < s) ++i;
-  const float t = (s - along[i - 1]) / std::max(along[i] - along[i - 1], 1e-6f);
-  return Vector2::lerp(points[i - 1], points[i], t);
-}
-
-// ---- the layer ----
 
 Autopilot::~Autopilot() {
   if (feeding_) DrivingInputs::setAutomation(std::nullopt);
 }
 
-void Autopilot::engage(bool on) {
-  if (on == engaged_) return;
+void Autopilot::engage(bool on, Controls controls) {
+  if (on == engaged_ && controls == controls_) return;
   engaged_ = on;
+  controls_ = controls;
   vehicle_ = nullptr;  // a fresh plan from wherever the vehicle stands
   builder_ = nullptr;
+  planned_ = false;
   if (!on) stop();
-  Log::info(on ? "autopilot: engaged" : "autopilot: disengaged");
+  Log::info(!on                              ? "autopilot: disengaged"
+            : controls == Controls::keyboard ? "autopilot: engaged, keyboard controls"
+                                             : "autopilot: engaged");
 }
 
 Autopilot::Outcome Autopilot::outcome() const {
@@ -102,6 +92,40 @@ void Autopilot::stop() {
   feeding_ = false;
 }
 
+void Autopilot::feed(const DrivingInput& in) {
+  feeding_ = true;
+  DrivingInputs::setAutomation(in);
+}
+
+bool Autopilot::lookUp() {
+  const std::int32_t level = PlayerPositionManager::currentLevel;
+  if (vehicle_ && builder_ && level == level_ && course_) return true;
+  VehicleController* vehicle = VehicleKit::findVehicleController();
+  World& world = Engine::current().world();
+  CourseBuilder* builder = world.findObjectOfType<CourseBuilder>();
+  const LevelCourse* course = builder && builder->table ? builder->table->course(level) : nullptr;
+  if (!vehicle || !course) return false;
+  vehicle_ = vehicle;
+  builder_ = builder;
+  level_ = level;
+  course_ = course;
+  panels_.clear();
+  for (objectivecontroler* panel : world.findObjectsOfType<objectivecontroler>())
+    panels_.emplace_back(panel);
+  // The body is the vehicle's box collider; without one, a box about its wheels.
+  const VehicleData& tuning = vehicle->tuning();
+  Vector3 size{tuning.trackWidth + 0.2f, 1, tuning.wheelbase + 1.2f};
+  if (const auto* box = vehicle->gameObject().getComponent<BoxCollider>()) size = box->size;
+  body_ = PlannerVehicle::from(tuning, size.x, size.z);
+  slow_ = slowZones(*course);
+  planned_ = false;
+  started_ = false;
+  waited_ = 0;
+  replans_ = 0;
+  refusal_.clear();
+  return true;
+}
+
 void Autopilot::beginFrame() {
   if (!engaged_) return;
   // A finished level stops time, so no fixed step would come to let go of the pedals.
@@ -109,11 +133,12 @@ void Autopilot::beginFrame() {
     stop();
     return;
   }
-  if (GameClock::timeScale() <= 0) return;
+  if (GameClock::timeScale() <= 0 || !lookUp()) return;
   // The panel holds the vehicle back until it is closed, as its close button does.
   World& world = Engine::current().world();
-  for (objectivecontroler* panel : world.findObjectsOfType<objectivecontroler>()) {
-    if (!panel->objpenal || !panel->objpenal->activeInHierarchy()) continue;
+  for (const Ref<objectivecontroler>& ref : panels_) {
+    objectivecontroler* panel = ref.get();
+    if (!panel || !panel->objpenal || !panel->objpenal->activeInHierarchy()) continue;
     Log::info("autopilot: closing the objective panel");
     world.guarded(*panel, "hideObjective", [panel] { panel->hideObjective(); });
   }
@@ -121,252 +146,123 @@ void Autopilot::beginFrame() {
 
 void Autopilot::fixedStep(double seconds) {
   if (!engaged_) return;
-  if (outcome() != Outcome::driving || !plan()) {
+  if (outcome() != Outcome::driving || !lookUp()) {
     stop();
     return;
   }
   waited_ += static_cast<float>(seconds);
-  drive(*vehicle_);
+  drive(*vehicle_, static_cast<float>(seconds));
 }
 
-bool Autopilot::plan() {
-  VehicleController* vehicle = VehicleKit::findVehicleController();
-  CourseBuilder* builder = Engine::current().world().findObjectOfType<CourseBuilder>();
-  const std::int32_t level = PlayerPositionManager::currentLevel;
-  const LevelCourse* course = builder && builder->table ? builder->table->course(level) : nullptr;
-  if (!vehicle || !course) return false;
-  if (vehicle == vehicle_.get() && builder == builder_.get() && level == level_) return true;
-  vehicle_ = vehicle;
-  builder_ = builder;
-  level_ = level;
-  course_ = course;
-
-  // The route's points with the way each leg to them is driven, then the final approach.
-  std::vector<Vector2> points{course->start.at};
-  std::vector<bool> reverse;
-  for (const RoutePoint& p : course->route) {
-    points.push_back(p.at);
-    reverse.push_back(p.reverse);
-  }
-  const Vector2 goal = course->goalPose.at;
-  const Vector2 heading = flat(course->goalPose.forward());
-  // Coming from the side the bay faces, the car backs in to end up facing its way.
-  const bool backIn = Vector2::dot(goal - points.back(), heading) < 0;
-  const Vector2 inwards = backIn ? -heading : heading;
-  const float approach =
-      std::min(kApproachLength, 0.6f * Vector2::dot(goal - points.back(), inwards));
-  if (approach > 1) {
-    points.push_back(goal - inwards * approach);
-    reverse.push_back(backIn);
-  }
-  points.push_back(course->goal == GoalKind::spot ? goal + inwards * kSpotOvershoot : goal);
-  reverse.push_back(backIn);
-
-  stopAt_ = points.back();
-  inwards_ = inwards;
-  backIn_ = backIn;
-  retries_ = 0;
-  runs_.clear();
-  appendLegs(points, reverse);
-  run_ = 0;
-  segment_ = 0;
-  along_ = 0;
-  coasting_ = false;
-  started_ = false;
-  waited_ = 0;
-  Log::info("autopilot: level " + std::to_string(level + 1) + ", " + std::to_string(runs_.size()) +
-            " runs to the " + (course->goal == GoalKind::park ? "parking zone" : "timed spot"));
-  return true;
-}
-
-void Autopilot::appendLegs(const std::vector<Vector2>& points, const std::vector<bool>& reverse) {
-  bool fresh = true;  // the first leg starts a run of its own
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    if (Vector2::distance(points[i], points[i + 1]) < 0.05f) continue;
-    if (fresh || runs_.back().reverse != reverse[i]) {
-      runs_.push_back({});
-      runs_.back().reverse = reverse[i];
-      runs_.back().points = {points[i]};
-      runs_.back().along = {0};
-      fresh = false;
-    }
-    Run& run = runs_.back();
-    run.along.push_back(run.along.back() + Vector2::distance(run.points.back(), points[i + 1]));
-    run.points.push_back(points[i + 1]);
-  }
-}
-
-bool Autopilot::retryApproach(Vector2 origin, Vector2 forward) {
-  const Vector2 across{inwards_.y, -inwards_.x};
-  const float offAxis = std::fabs(Vector2::dot(origin - stopAt_, across));
-  const float heading = flat(course_->goalPose.forward()).x * forward.x +
-                        flat(course_->goalPose.forward()).y * forward.y;
-  if ((offAxis < kRetryOffAxis && heading > std::cos(kRetryAngle * kDegToRad)) ||
-      retries_ >= kMaxRetries)
-    return false;
-  // Back out along the bay's axis, well clear of it, and come in straight.
-  ++retries_;
-  const Vector2 clear = stopAt_ - inwards_ * (kApproachLength + 3);
-  appendLegs({origin, clear, stopAt_}, {!backIn_, backIn_});
-  Log::info("autopilot: " + std::to_string(offAxis) + " m off the bay's axis; trying again");
-  return true;
-}
-
-void Autopilot::resumeNearest(Vector2 rear) {
-  // Where legs overlap (a reverse leg doubling back), the later one is where the car is going.
-  struct Place {
-    std::size_t run, segment;
-    float distance;
-  };
-  std::vector<Place> places;
-  for (std::size_t r = 0; r < runs_.size(); ++r) {
-    const Run& run = runs_[r];
-    for (std::size_t i = 0; i + 1 < run.points.size(); ++i) {
-      const Vector2 a = run.points[i], leg = run.points[i + 1] - a;
-      const float s =
-          clamp(Vector2::dot(rear - a, leg) / std::max(leg.sqrMagnitude(), 1e-6f), 0.0f, 1.0f);
-      places.push_back({r, i, Vector2::distance(rear, a + leg * s)});
-    }
-  }
-  float nearest = 1e30f;
-  for (const Place& p : places) nearest = std::min(nearest, p.distance);
-  for (const Place& p : places) {
-    if (p.distance > nearest + kResumeSlack) continue;
-    run_ = p.run;
-    segment_ = p.segment;
-  }
-}
-
-float Autopilot::plannedSpeed(const Run& run, float refAlong, float remaining, Vector2 origin,
-                              float topSpeed) const {
-  float speed = run.reverse ? kReverseSpeed : std::min(topSpeed * 0.85f, kCruiseCap);
-  // Each turn ahead caps the speed there; braking towards it caps the speed here.
-  for (std::size_t j = 1; j + 1 < run.points.size(); ++j) {
-    const float ahead = run.along[j] - refAlong;
-    if (ahead < -kTurnLength) continue;  // behind: the turn is done
-    const float cosine = Vector2::dot(run.directionAt(j - 1), run.directionAt(j));
-    const float turn = std::acos(clamp(cosine, -1.0f, 1.0f)) * kRadToDeg;
-    const float atTurn = std::max(kTightTurnSpeed, speed * (1 - turn / 80));
-    speed = std::min(speed, std::sqrt(atTurn * atTurn +
-                                      2 * kCornerPlanDecel * std::max(ahead - kTurnLength, 0.0f)));
-  }
-  if (&run == &runs_.back() && remaining < 10) speed = std::min(speed, kFinalSpeed);
-  for (const CoursePiece& piece : course_->pieces)
-    if (piece.kind == PieceKind::hurdle &&
-        Vector2::distance(origin, piece.pose.at) < kHurdleReach + piece.size.x / 2)
-      speed = std::min(speed, kHurdleSpeed);
-  return speed;
-}
-
-void Autopilot::drive(VehicleController& vehicle) {
+bool Autopilot::plan(const VehicleController& vehicle) {
   const Transform& t = vehicle.transform();
-  const Vector2 origin = flat(t.position());
   const Vector2 forward = normalised(flat(t.forward()));
-  const VehicleData& tuning = vehicle.tuning();
-  const float wheelbase = tuning.wheelbase;
-  const Vector2 rear = origin - forward * (wheelbase / 2);
-  const float v = vehicle.speed();
-  DrivingInput in;
-  feeding_ = true;
+  GroundPose from{flat(t.position()), std::atan2(forward.x, forward.y) * kRadToDeg};
+  const PlanResult result = planWithFallback(*course_, body_, from);
+  planned_ = true;
+  stuck_ = 0;
+  arrivedFor_ = 0;
+  hands_.reset();
+  if (!result.found) {
+    refusal_ = levelName(level_) + ": no way to the goal for this vehicle: " + result.why;
+    Log::error("autopilot: " + refusal_);
+    follower_ = {};
+    return false;
+  }
+  refusal_.clear();
+  follower_.reset(result.path, vehicle.tuning(), slow_);
+  Log::info("autopilot: " + levelName(level_) + ", " + std::to_string(result.path.runs.size()) +
+            " runs, " + std::to_string(static_cast<int>(std::lround(result.path.length))) +
+            " m to the " + (course_->goal == GoalKind::park ? "parking zone" : "timed spot"));
+  return true;
+}
 
+void Autopilot::drive(VehicleController& vehicle, float seconds) {
+  const VehicleState state = stateOf(vehicle);
   if (!started_) {
-    const bool atStart = Vector2::distance(origin, course_->start.at) < kAtStart;
-    started_ = atStart || waited_ > kStartWait;
+    const bool atStart = Vector2::distance(state.origin, course_->start.at) < kAtStart;
+    started_ = (atStart && std::fabs(state.speed) < 0.5f) || waited_ > kStartWait;
     if (!started_) {
-      DrivingInputs::setAutomation(in);
+      feed({});
       return;
     }
-    if (!atStart) resumeNearest(rear);
   }
-  if (run_ >= runs_.size()) {  // there: hold still until the goal completes the level
-    in.handbrake = 1;
-    DrivingInputs::setAutomation(in);
-    return;
-  }
-  const Run& run = runs_[run_];
-  const std::size_t segments = run.points.size() - 1;
-
-  // Where the rear axle is along the run, looking only a few legs on so crossings stay apart.
-  float best = 1e30f;
-  for (std::size_t i = segment_; i < std::min(segment_ + 3, segments); ++i) {
-    const Vector2 a = run.points[i], leg = run.points[i + 1] - a;
-    const float length = run.along[i + 1] - run.along[i];
-    const float s = clamp(Vector2::dot(rear - a, leg) / std::max(length * length, 1e-6f), 0.0f,
-                          i + 1 == segments ? 1e6f : 1.0f);
-    const float d = Vector2::distance(rear, a + leg * s);
-    if (d < best - 1e-4f) {
-      best = d;
-      segment_ = i;
-      along_ = run.along[i] + s * length;
-    }
-  }
-  const float side = run.reverse ? -1.0f : 1.0f;  // the origin leads the rear axle going forward
-  const float remaining = segment_ + 1 == segments ? Vector2::dot(run.points.back() - origin,
-                                                                  run.directionAt(segments - 1))
-                                                   : run.length() - along_ - side * wheelbase / 2;
-  const bool lastRun = run_ + 1 == runs_.size();
-  const float tolerance = lastRun ? kGoalTolerance : kCuspTolerance;
-  if (remaining < tolerance && std::fabs(v) < kHold) {
-    if (lastRun && retryApproach(origin, forward)) {
-      DrivingInputs::setAutomation(in);
-      return;
-    }
-    ++run_;
-    segment_ = 0;
-    along_ = 0;
-    coasting_ = false;
-    DrivingInputs::setAutomation(in);
+  if (!planned_) plan(vehicle);
+  if (follower_.empty()) {
+    feed({});  // refused: nothing to follow
     return;
   }
 
-  // Pure pursuit: the arc from the rear axle through a point ahead on the run.
-  const Vector2 moving = forward * side;
-  const float lock = tuning.steerLockAt(v);
-  // Into a turn, or far off the leg's heading, no shorter than the tightest circle the
-  // vehicle can drive now, so turns start in time; on a straight, short enough to settle on it.
-  const float circle = wheelbase / std::tan(std::max(lock, 5.0f) * kDegToRad);
-  const bool turning =
-      (segment_ + 1 < segments && run.along[segment_ + 1] - along_ < circle) ||
-      Vector2::dot(run.directionAt(segment_), moving) < std::cos(kOffHeading * kDegToRad);
-  float lookahead = run.reverse ? clamp(2.4f + 0.4f * std::fabs(v), 2.8f, 6.0f)
-                                : clamp(2.2f + 0.45f * std::fabs(v), 2.5f, 9.0f);
-  if (turning) lookahead = std::max(lookahead, std::min(circle, 9.0f));
-  const Vector2 toTarget = run.pointAt(along_ + lookahead) - rear;
-  const float lateral = Vector2::dot(toTarget, Vector2{moving.y, -moving.x});
-  const float curvature = 2 * lateral / std::max(toTarget.sqrMagnitude(), 0.01f);
-  const float wheel = std::atan(wheelbase * curvature) * kRadToDeg * side;
-  in.steer = clamp(wheel / std::max(lock, 1.0f), -1.0f, 1.0f);
-
-  // Speeds: the cruise and turn plan, and the stop at the run's end.
-  float cruise = plannedSpeed(run, along_, remaining, origin, tuning.topSpeed());
-  const Vector2 legWay = run.directionAt(segment_);
-  if (Vector2::dot(legWay, moving) < std::cos(kOffHeading * kDegToRad) ||
-      std::fabs(in.steer) > 0.9f)
-    cruise = std::min(cruise, kTightTurnSpeed + 0.5f);
-  const float stopDecel = run.reverse ? kReverseStopDecel : kForwardStopDecel;
-  const float toStop = std::max(std::sqrt(2 * stopDecel * std::max(remaining, 0.0f)),
-                                remaining > tolerance ? kCrawl : 0);
-  const float wanted = std::min(cruise, toStop);
-  const bool gentle = cruise <= kHurdleSpeed;
-  if (!run.reverse) {
-    const float error = wanted - v;
-    if (v < -kHold)
-      in.throttle = 0.6f;  // rolling back: the throttle brakes first
-    else if (error > 0.05f)
-      in.throttle = clamp(0.2f + 0.35f * error, 0.0f, gentle ? 0.45f : 1.0f);
-    else if (error < -0.2f && v > 0.6f)
-      in.brake = clamp(0.2f + 0.3f * -error, 0.0f, 1.0f);  // never near a standstill: it reverses
-  } else {
-    const float back = -v;
-    if (coasting_) {
-      // Let go for the stop; pressing again while rolling would hold and pause first.
-      if (std::fabs(v) < kHold && remaining > tolerance) coasting_ = false;
-    } else if (back > kHold && back > toStop + 0.1f) {
-      coasting_ = true;
-    }
-    if (!coasting_) in.brake = v > 0.6f ? 0.6f : clamp(0.1f + 0.35f * (wanted - back), 0.02f, 1.0f);
+  // Frozen (parked in the zone, or on a stop line): the level is finishing; nothing to do.
+  if (const Rigidbody* body = vehicle.body(); body && body->isKinematic) {
+    DrivingInput hold;
+    hold.handbrake = 1;
+    feed(hold);
+    return;
   }
-  DrivingInputs::setAutomation(in);
+  // Plans again when the way is lost: standing for long with nothing in the way, well off the
+  // path, or at the end without the goal taking the car.
+  const float cap = lookOut(vehicle);
+  const bool blocked = cap < follower_.plannedSpeed() * 0.5f;
+  // Only while the vehicle answers the pedals: the objective panel holds it back at first.
+  const DrivingInput& answered = vehicle.input();
+  const bool pressing = answered.throttle > 0 || answered.brake > 0;
+  stuck_ = std::fabs(state.speed) < 0.15f && follower_.plannedSpeed() > 0.4f && !blocked &&
+                   pressing && !follower_.arrived()
+               ? stuck_ + seconds
+               : 0;
+  arrivedFor_ = follower_.arrived() ? arrivedFor_ + seconds : 0;
+  const bool lost = stuck_ > kStuckTime || follower_.offPath() > kOffPath;
+  if ((lost || arrivedFor_ > kArrivedWait) && replans_ < kMaxReplans) {
+    ++replans_;
+    Log::info(std::string("autopilot: ") +
+              (arrivedFor_ > kArrivedWait ? "stopped off the goal"
+               : stuck_ > kStuckTime      ? "stuck"
+                                          : "off the path") +
+              "; planning again");
+    if (!plan(vehicle)) {
+      feed({});
+      return;
+    }
+  }
+
+  const DrivingInput wanted = follower_.step(state, cap);
+  feed(controls_ == Controls::keyboard ? hands_.press(wanted, state, vehicle.tuning(), seconds)
+                                       : wanted);
+}
+
+float Autopilot::lookOut(const VehicleController& vehicle) const {
+  const PhysicsWorld* physics = Engine::current().findSystem<PhysicsWorld>();
+  if (!physics) return 1e6f;
+  const float v = std::fabs(vehicle.speed());
+  const float reach = clamp(v * v / (2 * kLookDecel) + kStandOff + 3, kLookMin, kLookMax);
+  const std::vector<PathSample> ahead = follower_.ahead(reach);
+  if (ahead.size() < 2) return 1e6f;
+  const bool reverse = follower_.reversing();
+  // The leading edge of the body at each sample: the front bumper, or the rear one backing up.
+  const float lead = reverse ? -(body_.length / 2 - body_.wheelbase / 2) - 0.15f
+                             : body_.wheelbase / 2 + body_.length / 2 + 0.15f;
+  const Rigidbody* own = vehicle.body();
+  float travelled = 0;
+  constexpr std::size_t kStride = 6;  // samples between rays, about 1.5 m
+  for (std::size_t i = 0; i + 1 < ahead.size(); i += kStride) {
+    const std::size_t j = std::min(i + kStride, ahead.size() - 1);
+    const float ha = ahead[i].heading * kDegToRad, hb = ahead[j].heading * kDegToRad;
+    const Vector2 fa{std::sin(ha), std::cos(ha)}, fb{std::sin(hb), std::cos(hb)};
+    const Vector2 ra{fa.y, -fa.x}, rb{fb.y, -fb.x};
+    for (float offset : {-0.45f, 0.0f, 0.45f}) {
+      const Vector2 a = ahead[i].rear + fa * lead + ra * (offset * body_.width);
+      const Vector2 b = ahead[j].rear + fb * lead + rb * (offset * body_.width);
+      RaycastHit hit;
+      if (!physics->lineCast({a.x, kEyeHeight, a.y}, {b.x, kEyeHeight, b.y}, hit)) continue;
+      const Rigidbody* body = hit.rigidbody();
+      if (!body || body == own || (!body->isKinematic && body->mass < kMovingMass)) continue;
+      const float gap = std::max(travelled + hit.distance - kStandOff, 0.0f);
+      return std::sqrt(2 * kLookDecel * gap);
+    }
+    travelled += Vector2::distance(ahead[i].rear, ahead[j].rear);
+  }
+  return 1e6f;
 }
 
 Autopilot& installAutopilot(Engine& engine) {

@@ -45,6 +45,10 @@ TEST(ScriptRunner, BadLinesAreRefusedBeforeAnythingRunsNamingTheLine) {
              "script line 3: a wait needs \"timeout\": seconds"},
         Case{"{\"clock\": \"yesterday\"}", "script line 1: \"clock\" takes an ISO-8601"},
         Case{"{\"autopilot\": true}", "script line 1: \"autopilot\": true needs"},
+        Case{"{\"autopilot\": true, \"timeout\": 9, \"keyboard\": 1}",
+             "script line 1: \"keyboard\" takes true or false"},
+        Case{"{\"autopilot\": false, \"keyboard\": true}", "script line 1: \"keyboard\" goes with"},
+        Case{"{\"keyboard\": true}", "script line 1: no command in this line"},
         Case{"{\"set_pref\": [\"cash\", [1]]}", "script line 1: \"set_pref\" takes [KEY, VALUE]"},
         Case{std::string(100000, '[').c_str(), "script line 1: not valid JSON (JSON nests"},
         // Every number is range-checked: none of these may reach a conversion.

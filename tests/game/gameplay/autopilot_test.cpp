@@ -8,10 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/application.h"
 #include "engine/render/assets_install.h"
 #include "engine/scene/game_clock.h"
@@ -150,18 +153,31 @@ TEST(Autopilot, DrivesEachKindOfCourseToItsGoal) {
       // Two right-angle turns into a bay, with a barrier across the first street.
       {"park after two turns and a barrier", R"({"start": {"at": [0, 0]},
          "goal": {"kind": "park", "at": [20, 36], "heading": 0},
-         "pieces": [{"kind": "hurdle", "at": [0, 12], "size": [5, 1.1, 0.15]}],
-         "route": [[0, 25], [20, 25]]})",
+         "pieces": [{"kind": "hurdle", "at": [0, 12], "size": [5, 1.1, 0.15]}]})",
        "pickup"},
       {"timed spot around a corner", R"({"start": {"at": [0, 0], "heading": 90},
-         "goal": {"kind": "spot", "at": [25, 12], "heading": 0}, "route": [[25, 0]]})",
+         "goal": {"kind": "spot", "at": [25, 12], "heading": 0}})",
        "sports"},
-      // Forward past the bay, then back in on a bent reverse leg.
+      // A bay beside the start, too near to turn into: it backs and turns to line up.
       {"park backing in", R"({"start": {"at": [0, 0]},
-         "goal": {"kind": "park", "at": [6, 3], "heading": 0},
-         "route": [[0, 18], {"at": [6, 10], "reverse": true}]})",
+         "goal": {"kind": "park", "at": [6, 3], "heading": 0}})",
        "van"},
-      // Too close to line up at once: it backs out and comes in again.
+      // Backing into a bay off a 7 m aisle between parked cars.
+      {"back into a bay off an aisle", R"({"start": {"at": [-18, 3.5], "heading": 90},
+         "goal": {"kind": "park", "at": [0, 9.8], "heading": 180},
+         "pieces": [{"kind": "wall", "at": [0, -0.25], "size": [50, 1, 0.5]},
+                    {"kind": "wall", "at": [0, 13.1], "size": [50, 1, 0.5]},
+                    {"kind": "parked", "at": [-2.8, 9.8]}, {"kind": "parked", "at": [2.8, 9.8]},
+                    {"kind": "parked", "at": [-5.6, 9.8]}, {"kind": "parked", "at": [5.6, 9.8]}]})",
+       "van"},
+      // An 8 m slot at the kerb between two parked cars.
+      {"parallel park", R"({"start": {"at": [0, 0]},
+         "goal": {"kind": "park", "at": [3.8, 30], "heading": 0},
+         "pieces": [{"kind": "wall", "at": [5.45, 27.5], "size": [0.5, 1, 65]},
+                    {"kind": "wall", "at": [-5.25, 27.5], "size": [0.5, 1, 65]},
+                    {"kind": "parked", "at": [3.9, 23.8]}, {"kind": "parked", "at": [3.9, 36.2]}]})",
+       "van"},
+      // Too close to line up at once: it backs and comes in again.
       {"spot from a sideways start", R"({"start": {"at": [0, 0], "heading": 90},
          "goal": {"kind": "spot", "at": [4, 7], "heading": 0}})",
        "pickup"},
@@ -185,27 +201,64 @@ TEST(Autopilot, DrivesEachKindOfCourseToItsGoal) {
   }
 }
 
-// Engaged again on the reverse leg, it backs on into the bay rather than starting over.
+// Engaged again part way, it plans from where the vehicle stands rather than from the start.
 TEST(Autopilot, TakesOverAgainWhereTheVehicleIs) {
   Course course(oneLevel(R"({"start": {"at": [0, 0]},
-      "goal": {"kind": "park", "at": [6, 3], "heading": 0},
-      "route": [[0, 18], {"at": [6, 10], "reverse": true}]})"),
+      "goal": {"kind": "park", "at": [3, 40], "heading": 0}})"),
                 "suv");
-  VehicleController& car = *course.car().gameObject().getComponent<VehicleController>();
   course.autopilot().engage(true);
-  ASSERT_TRUE(course.engine().runUntil([&] { return course.car().position().x > 3; }, 60 * 20));
+  ASSERT_TRUE(course.engine().runUntil([&] { return course.car().position().z > 15; }, 60 * 20));
   course.autopilot().engage(false);
   course.engine().runFrames(60);
+  const float stoppedAt = course.car().position().z;
   course.autopilot().engage(true);
-  float fastestForward = 0;
+  float nearestStart = 1e9f;
   ASSERT_TRUE(course.engine().runUntil(
       [&] {
-        fastestForward = std::max(fastestForward, car.speed());
+        nearestStart = std::min(nearestStart, course.car().position().z);
         return course.autopilot().outcome() != Autopilot::Outcome::driving;
       },
       60 * 30));
   EXPECT_EQ(course.autopilot().outcome(), Autopilot::Outcome::completed);
-  EXPECT_LT(fastestForward, 0.5f);
+  EXPECT_GT(nearestStart, stoppedAt - 1.0f);
+}
+
+// At a keyboard (full keys, a reaction time late) it still parks by the goal's rule.
+TEST(Autopilot, ParksWithKeyboardControls) {
+  Course course(oneLevel(R"({"start": {"at": [0, 0]},
+      "goal": {"kind": "park", "at": [-8, 30], "heading": -90}})"),
+                "coupe");
+  course.autopilot().engage(true, Autopilot::Controls::keyboard);
+  std::vector<float> steers;
+  ASSERT_TRUE(course.engine().runUntil(
+      [&] {
+        if (auto in = DrivingInputs::automation()) steers.push_back(in->steer);
+        return course.autopilot().outcome() != Autopilot::Outcome::driving;
+      },
+      60 * 60));
+  EXPECT_EQ(course.autopilot().outcome(), Autopilot::Outcome::completed);
+  for (float steer : steers) EXPECT_TRUE(steer == -1 || steer == 0 || steer == 1) << steer;
+}
+
+// Something moving that stands on the way ahead: the car waits short of it, and goes on once it
+// has gone.
+TEST(Autopilot, WaitsForWhatMovesOnTheWayAhead) {
+  Course course(oneLevel(R"({"start": {"at": [0, 0]},
+      "goal": {"kind": "park", "at": [0, 40], "heading": 0}})"),
+                "hatchback");
+  GameObject& walker = GameObject::create("Walker");
+  walker.transform().setPositionAndRotation({0, 0.9f, 20}, {});
+  walker.addComponent<Rigidbody>().isKinematic = true;
+  walker.addComponent<BoxCollider>().size = {0.6f, 1.8f, 0.6f};
+  course.autopilot().engage(true);
+  course.engine().runFrames(60 * 12);
+  const float front = course.car().position().z + 1.85f;
+  EXPECT_LT(front, 19.7f);
+  EXPECT_GT(front, 15.0f);
+  EXPECT_EQ(course.autopilot().outcome(), Autopilot::Outcome::driving);
+  course.engine().world().destroy(walker);
+  ASSERT_TRUE(course.runUntilEnded(30));
+  EXPECT_EQ(course.autopilot().outcome(), Autopilot::Outcome::completed);
 }
 
 // Disengaging, or the level ending any way, lets go of the pedals at once.
@@ -223,7 +276,7 @@ TEST(Autopilot, LetsGoWhenDisengagedOrWhenTheLevelEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Course course(oneLevel(R"({"start": {"at": [0, 0]},
-        "goal": {"kind": "park", "at": [0, 60], "heading": 0}, "route": [[0, 30]]})"),
+        "goal": {"kind": "park", "at": [0, 60], "heading": 0}})"),
                   "hatchback");
     course.autopilot().engage(true);
     course.engine().runFrames(120);
