@@ -204,10 +204,12 @@ TEST_F(ProgressFlow, TheSelectionOpensAtThePageOfTheFirstLevelNotCompleted) {
 TEST_F(ProgressFlow, ASaveOfTheBuildBeforeLoadsWithEveryValueKept) {
   // Written by the build before the wallet changes (the script beside it): the first run, a
   // daily claim, level 1 by autopilot, settings and counts.
+  // Opening a store may rewrite its file (the journal mode), so only copies are ever opened.
   const fs::path fixture = fs::path(CURBSIDE_FIXTURE_DIR) / "save_before_wallet.db";
-  const PrefDatabase before = PrefDatabase::open(fixture);
+  fs::create_directories(dataDir_ / "before");
+  fs::copy_file(fixture, dataDir_ / "before" / "prefs.db", fs::copy_options::overwrite_existing);
+  const PrefDatabase before = PrefDatabase::open(dataDir_ / "before" / "prefs.db");
   ASSERT_GT(before.values().size(), 20u);
-  fs::create_directories(dataDir_);
   fs::copy_file(fixture, dataDir_ / "prefs.db", fs::copy_options::overwrite_existing);
   LogCapture log;
   ASSERT_TRUE(launch(true).scenes().loadNow(0));
