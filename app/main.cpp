@@ -9,6 +9,7 @@
 #include "app/script_runner.h"
 #include "app/trace_writer.h"
 #include "engine/core/log.h"
+#include "engine/core/log_file.h"
 #include "engine/platform/sdl/desktop.h"
 #include "engine/scene/engine.h"
 #include "game/gameplay/autopilot.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   bool headless = false, windowed = false, fullscreen = false, autopilot = false;
   int frames = -1, maxFps = 0, level = 0;
   float renderScale = 1.0f;
-  std::string dataDir, size, scriptFile, traceFile, screenshot;
+  std::string dataDir, size, scriptFile, traceFile, screenshot, logLevel = "warning";
   CLI::Option* headlessFlag = app.add_flag(
       "--headless", headless, "Run without a window or audio device, at fixed 1/60 s frames");
   app.add_flag("--windowed", windowed, "Play in a window")->excludes(headlessFlag);
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
                  "Save a PNG of the last frame (with --frames N: frame N)");
   app.add_option("--trace", traceFile,
                  "Write log lines, scene loads and service calls as JSON lines");
+  app.add_option("--log-level", logLevel,
+                 "Lowest level of log line the terminal shows: debug, info, warning (default) or "
+                 "error; curbside.log in the data folder holds every line")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -103,7 +108,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
               << "[--size WxH] [--render-scale F] [--max-fps N] [--level N] [--autopilot] "
-                 "[--data-dir DIR] "
+                 "[--data-dir DIR] [--log-level LEVEL] "
                  "[--frames N] "
                  "[--script FILE] [--trace FILE] [--screenshot FILE]\n";
     return 2;
@@ -129,6 +134,11 @@ int main(int argc, char** argv) {
               << ec.message() << "\n";
     return 1;
   }
+
+  // The terminal stays quiet for a player; the file keeps every line of this run and the last.
+  Log::setConsoleLevel(*logLevelNamed(logLevel));
+  LogFile logFile(options.dataDir / "curbside.log");
+  if (!logFile.ok()) Log::warning("cannot write curbside.log in " + options.dataDir.string());
 
   std::optional<ScriptRunner> script;
   if (!scriptFile.empty()) {

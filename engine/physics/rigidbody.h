@@ -78,11 +78,6 @@ class Rigidbody : public Component {
   Vector3 previousPosition() const { return previousPosition_; }
   Quaternion previousRotation() const { return previousRotation_; }
 
-  // The Bullet body, for code that drives it directly (the vehicle). It lives as long as this
-  // component and stays out of the Bullet world while the body is disabled. Its origin is the
-  // centre of mass. Building it applies pending physics changes when needed.
-  btRigidBody* bulletBody();
-
   void onEnable() override;
   void onDisable() override;
 
@@ -91,6 +86,12 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend class ContactTracker;
+  friend class RaycastVehicle;
+
+  // The Bullet body, for code that drives it directly. It lives as long as this component and
+  // stays out of the Bullet world while the body is disabled. Its origin is the centre of mass.
+  // Building it applies pending physics changes when needed.
+  btRigidBody* bulletBody();
 
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;

@@ -10,7 +10,8 @@
 #include "game/audio/audio_manager.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/global_strings.h"
 #include "game/progress/level_unlock_keys.h"
 #include "game/services/ad_service.h"
@@ -57,10 +58,7 @@ void GameManager::readForGame() {
 }
 
 void GameManager::pauseGame() {
-  show(pauseMenu, true);
-  requestFullScreenAd();
-  GameClock::setTimeScale(0);
-  TimeManager::isTimerPaused = true;
+  stopPlay(pauseMenu, true);
 }
 
 void GameManager::resumeGame() {
@@ -80,29 +78,22 @@ void GameManager::restartGame() {
 void GameManager::timesUpNow() {
   if (timesupchk) return;
   timesupchk = true;
-  show(timesUp, true);
-  requestFullScreenAd();
-  TimeManager::isTimerPaused = true;
-  GameClock::setTimeScale(0);
+  stopPlay(timesUp, true);
 }
 
 void GameManager::levelFailed() {
   if (levfaildchk) return;
   levfaildchk = true;
-  show(levelFailedMenu, true);
-  requestFullScreenAd();
-  TimeManager::isTimerPaused = true;
-  GameClock::setTimeScale(0);
+  stopPlay(levelFailedMenu, true);
 }
 
 void GameManager::levelComplete() {
   if (levelcompletecheck) return;
   levelcompletecheck = true;
-  show(levelCompleteMenu, true);
+  // Completion asks for no ad.
+  stopPlay(levelCompleteMenu, false);
   cashEarned(PlayerPositionManager::currentLevel);
   unlockLevels(PlayerPositionManager::currentLevel);
-  GameClock::setTimeScale(0);
-  TimeManager::isTimerPaused = true;
   // Zero-based here; the level-start event sends the one-based number.
   AnalyticsInit::AnalyticsLevelUp("LevelNo", PlayerPositionManager::currentLevel);
 }
@@ -160,6 +151,13 @@ void GameManager::cashEarned(int number) {
   }
   // Early levels flush at once so a new player's first rewards survive a crash.
   if (number <= 8) PrefStore::save();
+}
+
+void GameManager::stopPlay(const Ref<GameObject>& panel, bool withAd) {
+  show(panel, true);
+  if (withAd) requestFullScreenAd();
+  TimeManager::isTimerPaused = true;
+  GameClock::setTimeScale(0);
 }
 
 void GameManager::leaveTo(const std::string& sceneName) {

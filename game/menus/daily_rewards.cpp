@@ -10,7 +10,7 @@
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "game/audio/audio_manager.h"
-#include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/global_strings.h"
 #include "game/services/ad_service.h"
 

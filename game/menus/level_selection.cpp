@@ -5,8 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
 #include "game/audio/audio_manager.h"
-#include "game/gameplay/level_setup.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/level_in_play.h"
 #include "game/progress/player_preferences.h"
 
 namespace curbside {
@@ -36,7 +36,7 @@ void LevelLockManager::lockUnlock() {
 }
 
 void LevelLockManager::startLevel(int levelNumber) {
-  PlayerPositionManager::currentLevel = levelNumber;
+  LevelInPlay::index = levelNumber;
   if (AudioManager::instance)
     AudioManager::instance->StopMusic(GlobalStringsContainer::MainMenuMusic);
   if (!SceneLoaderScript_Script) {

@@ -11,11 +11,12 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 #include "game/progress/level_unlock_keys.h"
 
 namespace curbside {
 
+// The level selection: one button per level, locked until the level before is completed.
 class LevelLockManager : public Behaviour {
  public:
   std::array<int, kUnlockKeyCount> levelLocks{};
@@ -45,6 +46,7 @@ class LevelLockManager : public Behaviour {
   std::array<int, kUnlockKeyCount> flags_{};
 };
 
+// A level list generated from a template, which a scene can use instead of fixed buttons.
 class LevelSelectionController : public Behaviour {
  public:
   int HowMuchLevels = 0;
@@ -59,6 +61,7 @@ class LevelSelectionController : public Behaviour {
   static void reflect(TypeInfo<LevelSelectionController>& t);
 };
 
+// One entry of the generated level list; its button starts that level.
 class LevelNo : public Behaviour {
  public:
   int No = 0;

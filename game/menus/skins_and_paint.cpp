@@ -270,4 +270,9 @@ void registerSkinTypes() {
   });
 }
 
+void resetSkinStatics() {
+  chngeclr::red = chngeclr::gren = chngeclr::blue = chngeclr::gray = chngeclr::yellow =
+      chngeclr::mangenta = chngeclr::cyan = chngeclr::white = false;
+}
+
 }  // namespace curbside

@@ -71,7 +71,8 @@ void paintRenderers(std::vector<Ref<MeshRenderer>>& renderers, int count, Color 
                     const Component& owner, const char* listName);
 }  // namespace paint
 
-// The colour buttons. The flags are set for the rest of the process and never stored.
+// The paint buttons of the garage: each colours the vehicle and sets its flag. The flags are set
+// for the rest of the process and never stored.
 class chngeclr : public Behaviour {
  public:
   static inline bool red = false, gren = false, blue = false, gray = false, yellow = false,
@@ -105,5 +106,8 @@ class playrclr : public Behaviour {
 };
 
 void registerSkinTypes();
+
+// No colour chosen yet, as at process start.
+void resetSkinStatics();
 
 }  // namespace curbside

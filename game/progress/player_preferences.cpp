@@ -5,7 +5,6 @@
 
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
-#include "game/vehicle/vehicle_kit.h"
 
 namespace curbside {
 namespace {
@@ -21,6 +20,9 @@ void addFloat(const std::string& key, float amount) {
   PrefStore::setFloat(key, PrefStore::getFloat(key, 0.0f) + amount);
 }
 
+// Set once when the control types register; the store itself knows nothing of vehicles.
+void (*steeringChoiceApplier)(bool wheel) = nullptr;
+
 }  // namespace
 
 void playerPreferenceManagerScript::awake() {
@@ -28,7 +30,7 @@ void playerPreferenceManagerScript::awake() {
   if (!instance) instance = this;
   grantFirstRunBundle();
   // The start-up scene holds this component, so the chosen steering is in place before any drive.
-  VehicleKit::setSteeringWheelMode(storedSteeringWheelMode());
+  if (steeringChoiceApplier) steeringChoiceApplier(storedSteeringWheelMode());
 }
 
 void playerPreferenceManagerScript::grantFirstRunBundle() {
@@ -348,6 +350,10 @@ bool storedSteeringWheelMode() {
   Log::warning("stored preference \"InputType\" is " + std::to_string(stored) +
                ", expected 1 (steering wheel) or 0 (buttons); steering with the wheel");
   return true;
+}
+
+void setSteeringChoiceApplier(void (*apply)(bool wheel)) {
+  steeringChoiceApplier = apply;
 }
 
 void storeSteeringWheelMode(bool wheel) {

@@ -41,8 +41,9 @@ constexpr char kStart[] = R"({"wait": 0.3}
 
 TEST_F(GameplayScene, LevelOneDrivenByKeysCompletesAndNextOpensLevelTwo) {
   launchAt(1);
-  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 3.4}
-{"key": "DownArrow", "hold": 1.2}
+  // Up the street, then brake to a stand in the bay: driving through it does not park.
+  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 4.0}
+{"key": "DownArrow", "hold": 1.5}
 {"until_active": "Canvas/CompletePanel", "timeout": 8})"),
             "");
   nlohmann::json state = dump();
@@ -138,6 +139,31 @@ TEST_F(GameplayScene, TheHudButtonsPauseSwitchTheCameraAndTheSteering) {
   state = dump();
   EXPECT_FALSE(isActive(state, "Main Camera"));
   EXPECT_TRUE(isActive(state, "Orbit Camera"));
+}
+
+// Escape does what the pause and resume buttons do, and closes the objective panel first.
+TEST_F(GameplayScene, EscapeClosesTheObjectiveThenPausesAndResumes) {
+  launchAt(1);
+  ASSERT_EQ(play(R"({"wait": 0.3}
+{"key": "Escape"}
+{"frames": 3})"),
+            "");
+  nlohmann::json state = dump();
+  EXPECT_FALSE(isActive(state, "Canvas/Objective"));
+  EXPECT_FALSE(isActive(state, "Canvas/PausePanel"));
+  ASSERT_EQ(play(R"({"frames": 2}
+{"key": "Escape"}
+{"frames": 3})"),
+            "");
+  state = dump();
+  EXPECT_TRUE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 0.0);
+  ASSERT_EQ(play(R"({"key": "Escape"}
+{"frames": 3})"),
+            "");
+  state = dump();
+  EXPECT_FALSE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 1.0);
 }
 
 TEST_F(GameplayScene, TrafficComesAndGoesBesideTheCourse) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/pref_store.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/level_unlock_keys.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
 

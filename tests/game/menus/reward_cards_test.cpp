@@ -16,6 +16,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_system.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/register_game_types.h"
 
 namespace curbside {
