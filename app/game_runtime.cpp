@@ -20,6 +20,7 @@
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/level_in_play.h"
 #include "game/register_game_types.h"
 #include "game/services/analytics_service.h"
 #include "game/services/house_ads.h"
@@ -114,7 +115,7 @@ bool startAtLevel(Engine& engine, int levelNumber) {
                std::to_string(GameManager::kLevelCount) + ")");
     return false;
   }
-  PlayerPositionManager::currentLevel = levelNumber - 1;
+  LevelInPlay::choose(levelNumber - 1);
   TruckSwitchManager::SELECTED_TRUCK = engine.prefs().getInt(
       GlobalStringsContainer::SELECTEDPLAYERPREF, TruckSwitchManager::SELECTED_TRUCK);
   const int index = engine.scenes().buildList().indexOf(GameManager::kGameplayScene);

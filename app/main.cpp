@@ -12,6 +12,7 @@
 #include "engine/core/log_file.h"
 #include "engine/platform/sdl/desktop.h"
 #include "engine/scene/engine.h"
+#include "engine/store/data_folder_lock.h"
 #include "game/gameplay/autopilot.h"
 #include "game/gameplay/game_flow.h"
 
@@ -134,6 +135,14 @@ int main(int argc, char** argv) {
               << ec.message() << "\n";
     return 1;
   }
+  // One game per data folder, held to the end of the run: two would overwrite each other's saves.
+  DataFolderLock folderLock = DataFolderLock::acquire(options.dataDir);
+  if (folderLock.state() == DataFolderLock::State::inUse) {
+    std::cerr << "curbside: " << folderLock.error() << "\n";
+    return 1;
+  }
+  if (folderLock.state() == DataFolderLock::State::failed)
+    std::cerr << "curbside: warning: " << folderLock.error() << "; running without it\n";
 
   // The terminal stays quiet for a player; the file keeps every line of this run and the last.
   Log::setConsoleLevel(*logLevelNamed(logLevel));

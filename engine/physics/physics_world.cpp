@@ -178,6 +178,8 @@ void PhysicsWorld::fixedStep(double seconds) {
   if (triggerCount_ > 0) {
     placeTriggerWorld();
     bullet_->triggerPass();
+  } else {
+    bullet_->settle();
   }
   contacts_->dispatch(bullet_->dispatcher, bullet_->triggerDispatcher);
   stepping_ = false;

@@ -106,6 +106,8 @@ class Rigidbody : public Component {
   bool fieldsApplied_ = false;
   bool poseFailed_ = false;
   bool massFailed_ = false;
+  // At rest, with its proxy and triggers asleep in the trigger world where it came to rest.
+  bool triggersAsleep_ = false;
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;

@@ -13,6 +13,8 @@
 #include "game/loading/scene_flow.h"
 #include "game/progress/cash_balance.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/level_in_play.h"
+#include "game/progress/level_records.h"
 #include "game/progress/level_unlock_keys.h"
 #include "game/services/ad_service.h"
 #include "game/services/analytics.h"
@@ -72,6 +74,8 @@ void GameManager::restartGame() {
   restartcheck = true;
   GameClock::setTimeScale(1);
   TimeManager::isTimerPaused = true;
+  // A retry deals the same level's hand again, however the level was started.
+  LevelInPlay::choose(PlayerPositionManager::currentLevel);
   leaveTo(kGameplayScene);
 }
 
@@ -94,6 +98,7 @@ void GameManager::levelComplete() {
   stopPlay(levelCompleteMenu, false);
   cashEarned(PlayerPositionManager::currentLevel);
   unlockLevels(PlayerPositionManager::currentLevel);
+  recordResult(PlayerPositionManager::currentLevel);
   // Zero-based here; the level-start event sends the one-based number.
   AnalyticsInit::AnalyticsLevelUp("LevelNo", PlayerPositionManager::currentLevel);
 }
@@ -119,7 +124,7 @@ void GameManager::nextLevel() {
     leaveTo(kMainMenuScene);
     return;
   }
-  PlayerPositionManager::currentLevel = PlayerPositionManager::currentLevel + 1;
+  LevelInPlay::choose(PlayerPositionManager::currentLevel + 1);
   requestFullScreenAd();
   leaveTo(kGameplayScene);
 }
@@ -158,6 +163,14 @@ void GameManager::stopPlay(const Ref<GameObject>& panel, bool withAd) {
   if (withAd) requestFullScreenAd();
   TimeManager::isTimerPaused = true;
   GameClock::setTimeScale(0);
+}
+
+void GameManager::recordResult(int number) {
+  if (number < 0 || number >= kLevelCount) return;
+  // The scene's countdown rates the attempt; without one the level still counts as done.
+  const TimeManager* timer = world().findObjectOfType<TimeManager>();
+  LevelRecords::recordCompletion(number, timer ? timer->givingStars() : 1,
+                                 timer ? timer->elapsedTime() : -1.0f);
 }
 
 void GameManager::leaveTo(const std::string& sceneName) {

@@ -68,6 +68,8 @@ class GameManager : public Behaviour {
   // where that stop has one, hold the countdown and freeze scaled time.
   void stopPlay(const Ref<GameObject>& panel, bool withAd);
   void leaveTo(const std::string& sceneName);
+  // Keeps the level's best rating and time for the level selection.
+  void recordResult(int number);
   bool loadStarted_ = false;
 };
 

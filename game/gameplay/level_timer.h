@@ -56,6 +56,8 @@ class TimeManager : public Behaviour {
   void updatePlayerCash(int cashEarnd);
   // 3 with more than half the level's limit left, 2 with more than 20 s, otherwise 1.
   int givingStars() const;
+  // Seconds of the level's limit used so far in this attempt.
+  float elapsedTime() const { return levelLimit_ - maxTime; }
 
   static void reflect(TypeInfo<TimeManager>& t);
 

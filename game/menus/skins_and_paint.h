@@ -11,6 +11,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/type_registry.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 
 namespace curbside {
@@ -103,6 +104,27 @@ class playrclr : public Behaviour {
   void start() override;
 
   static void reflect(TypeInfo<playrclr>& t);
+};
+
+// The coin balance beside the skin store, read each frame so a purchase shows at once.
+class SkinStoreCoins : public Behaviour {
+ public:
+  Ref<Text> coinsText;
+
+  void update() override;
+  static void reflect(TypeInfo<SkinStoreCoins>& t);
+};
+
+// The badge of a free skin: a free skin still needs at least one coin in hand, and at 0 coins
+// the badge says so instead of the tap doing nothing unexplained.
+class FreeSkinBadge : public Behaviour {
+ public:
+  Ref<Text> label;
+  std::string freeText = "Free";
+  std::string needsCoinText = "Needs\n1 coin";
+
+  void update() override;
+  static void reflect(TypeInfo<FreeSkinBadge>& t);
 };
 
 void registerSkinTypes();

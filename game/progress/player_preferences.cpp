@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
+#include "game/progress/cash_balance.h"
 
 namespace curbside {
 namespace {
@@ -37,9 +38,12 @@ void playerPreferenceManagerScript::grantFirstRunBundle() {
   // Both guards hold on every creation, so a second component finds the grant made.
   if (PrefStore::getInt(totalCash, 0) != 0) return;
   if (PrefStore::getInt(key, 0) != 0) return;
-  addInt(totalCash, 1000);
+  addInt(totalCash, kFirstRunCash);
   addInt(bulletpurchase, 10);
   addInt(bulletpurchaseAK, 20);
+  // "totalCash" is shown and spent nowhere; the same grant goes to the balance the garage
+  // spends, so a new player starts with cash in hand.
+  Solaris::credit(kFirstRunCash);
   PrefStore::setInt(key, 1);
 }
 

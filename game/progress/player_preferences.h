@@ -14,6 +14,8 @@ namespace curbside {
 class playerPreferenceManagerScript : public Behaviour {
  public:
   static inline Ref<playerPreferenceManagerScript> instance;
+  // The first-run grant, paid into "totalCash" and into the spendable balance alike.
+  static constexpr int kFirstRunCash = 1000;
 
   void awake() override;
 

@@ -39,6 +39,8 @@ class MenuScenes : public testing::ContentTest {
   // Opens the garage straight from the main menu's Play, with that much cash stored.
   vehicleLockManager* openGarage(int cash) {
     Engine& engine = launch();
+    // A player past the first-run grant, holding exactly this cash.
+    engine.prefs().setInt("key", 1);
     engine.prefs().setInt(Solaris::kCashKey, cash);
     Solaris::PLAYER_CASH.reload();
     LogCapture log;

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/engine.h"
 #include "engine/store/pref_store.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/progress_types.h"
 #include "game/register_game_types.h"
 
@@ -99,6 +100,9 @@ TEST_F(PlayerPreferences, FreshInstallGetsTheStartingBundleOnceAndNothingElse) {
   EXPECT_EQ(PrefStore::getInt("bulletpurchase"), 10);
   EXPECT_EQ(PrefStore::getInt("bulletpurchaseAK"), 20);
   EXPECT_EQ(PrefStore::getInt("key"), 1);
+  // "totalCash" is spent nowhere, so the same grant goes to the balance the garage spends.
+  EXPECT_EQ(PrefStore::getInt("PLAYER_CASH"), 1000);
+  EXPECT_EQ(static_cast<int>(Solaris::PLAYER_CASH), 1000);
   for (const IntKey& k : kIntKeys) {
     std::string key = k.key;
     if (key != "totalCash" && key != "bulletpurchase" && key != "bulletpurchaseAK") {
@@ -113,6 +117,7 @@ TEST_F(PlayerPreferences, FreshInstallGetsTheStartingBundleOnceAndNothingElse) {
   EXPECT_NE(&second, &first);
   EXPECT_EQ(PrefStore::getInt("totalCash"), 1000);
   EXPECT_EQ(PrefStore::getInt("bulletpurchase"), 10);
+  EXPECT_EQ(PrefStore::getInt("PLAYER_CASH"), 1000);
 }
 
 // The preference component is in the start-up scene, so it hands the stored steering to
@@ -148,7 +153,10 @@ TEST_F(PlayerPreferences, EitherGuardAloneBlocksTheGrant) {
     PrefStore::deleteAll();
     PrefStore::setInt("totalCash", c.totalCash);
     PrefStore::setInt("key", c.key);
+    PrefStore::setInt("PLAYER_CASH", 300);
+    Solaris::PLAYER_CASH.reload();
     addPreferences();
+    EXPECT_EQ(PrefStore::getInt("PLAYER_CASH"), 300) << "no grant to the balance either";
     EXPECT_EQ(PrefStore::getInt("totalCash"), c.totalCash) << c.totalCash << "/" << c.key;
     EXPECT_EQ(PrefStore::getInt("key"), c.key);
     EXPECT_FALSE(PrefStore::hasKey("bulletpurchase"));
