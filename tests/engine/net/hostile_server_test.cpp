@@ -31,6 +31,8 @@ FetchLimits testLimits() {
   limits.connectTimeout = 1000ms;
   limits.totalTimeout = 3000ms;
   limits.stallTimeout = 1000ms;
+  // The scan cap, not the clock, is what stops the many-scan JPEG, even in a sanitized build.
+  limits.decodeTimeout = 5000ms;
   return limits;
 }
 
@@ -106,11 +108,11 @@ class HostileServer {
     };
     get("/text", [](auto& res) { res.set_content("hello, curbside", "text/plain"); });
     get("/image.png", [](auto& res) { res.set_content(test::makePng(32, 32), "image/png"); });
-    // Honest but slow: a byte every 150 ms, never long enough without data to count as stalled.
+    // Honest but slow: a byte every 100 ms, never long enough without data to count as stalled.
     server_.Get("/slow-honest", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(10, "text/plain",
                                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 if (!pause(stop_, 150ms)) return false;
+                                 if (!pause(stop_, 100ms)) return false;
                                  return sink.write(&"0123456789"[offset], 1);
                                });
     });
@@ -310,7 +312,7 @@ TEST(HostileServers, EveryCaseEndsWithinItsLimitAndHonestTransfersAreUnharmed) {
 }
 
 // With the scan cap lifted, the hostile JPEG keeps the decoder busy for seconds: a transfer that
-// sends a byte every 150 ms must still finish, and shutting down must not wait for the decode.
+// sends a byte every 100 ms must still finish, and shutting down must not wait for the decode.
 TEST(HostileServers, ADecodeNeverHoldsUpATransferOrShutdown) {
   HostileServer server;
   FetchLimits limits = testLimits();
@@ -321,7 +323,9 @@ TEST(HostileServers, ADecodeNeverHoldsUpATransferOrShutdown) {
   Clock::time_point closing;
   {
     WebFetch fetch(limits);
-    fetch.fetchImage(server.url("/many-scans.jpg"), [&](FetchResult) { decoded = true; });
+    // Two of them, one after the other on the decoder: far longer than the honest transfer.
+    for (int i = 0; i < 2; ++i)
+      fetch.fetchImage(server.url("/many-scans.jpg"), [&](FetchResult) { decoded = true; });
     fetch.fetchText(server.url("/slow-honest"), [&](FetchResult r) { honest = std::move(r); });
     const auto deadline = Clock::now() + 10s;
     while (honest.text.empty() && honest.error.empty() && Clock::now() < deadline) {

@@ -141,7 +141,9 @@ TEST(DecodeImage, AManyScanJpegStopsAtItsBudget) {
   };
   const std::atomic<bool> cancelled{true};
   const Case cases[] = {
-      {"scans", {}, "image could not be decoded: it has more than 100 scans"},
+      {"scans",
+       {100, std::chrono::milliseconds(60000), nullptr},
+       "image could not be decoded: it has more than 100 scans"},
       {"time",
        {1000000, std::chrono::milliseconds(20), nullptr},
        "image could not be decoded: it takes longer than its time budget"},

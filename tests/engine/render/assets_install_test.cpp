@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/render/material.h"
@@ -136,13 +138,33 @@ TEST_F(RenderContent, TexturesAreCheckedBeforeDecoding) {
   struct Case {
     std::string name, expected;
   };
+  writePng("Damaged", 16, 16);
+  {
+    std::ifstream in(dir_ / "textures/Damaged.png", std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    png[png.find("IDAT") + 6] ^= 0x5A;  // inflating the pixels fails
+    write("textures/Damaged.png", png);
+  }
+  // libpng's own messages belong in the error text, not on stderr past the game's log.
+  std::FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  dup2(fileno(capture), 2);
   for (const Case& c :
        {Case{"Huge", "Huge.png: the image is 5000 x 10"}, Case{"Text", "Text.png: not a PNG image"},
         Case{"Cut", "Cut.png: the PNG image cannot be decoded"},
+        Case{"Damaged", "Damaged.png: the PNG image cannot be decoded: IDAT: "},
         Case{"Gone", "Gone.png: cannot be read"}}) {
     std::string why = errorFor<Texture>(c.name);
     EXPECT_NE(why.find(c.expected), std::string::npos) << c.name << ": " << why;
   }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fseek(capture, 0, SEEK_END);
+  EXPECT_EQ(std::ftell(capture), 0) << "bytes on stderr";
+  std::fclose(capture);
   writePng("Tiles", 2, 2);
   write("textures/Tiles.json", R"({"filter": "point", "wrap": "clamp"})");
   Texture* tiles = assets().find<Texture>("Tiles");
