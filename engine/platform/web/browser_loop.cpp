@@ -31,6 +31,7 @@ void stop(BrowserLoop& loop) {
   Log::info("curbside: ran " + std::to_string(loop.engine->clock().frameCount()) +
             " frames in scene \"" + loop.engine->scenes().currentName() + "\"");
   EM_ASM({
+    Module.gameEnded = true;
     if (Module.onGameEnded) Module.onGameEnded();
   });
 }
