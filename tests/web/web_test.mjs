@@ -56,10 +56,25 @@ try {
   const page = await browser.newPage();
   // A phone: small, twice the pixels, touch.
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  // Nothing leaves the machine: requests for anything but the page are refused, which the game
+  // meets as a network that is down (the promotion feed then stays empty).
+  const refused = new Set();
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    if (url.startsWith(origin + '/') || url.startsWith('data:')) {
+      request.continue();
+    } else {
+      refused.add(url);
+      request.abort('addressunreachable');
+    }
+  });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text());
+    if (message.type() !== 'error') return;
+    if (refused.has(message.location()?.url)) return;  // the browser's own note of a refusal
+    errors.push(message.text());
   });
 
   const started = Date.now();
@@ -70,10 +85,13 @@ try {
   check(true, 'the page loads and the script reaches the main menu');
   await waitFor(page, () => window.Module && Module.frameStats && Module.frameStats.scene === 'Main 1',
                 'reaching level 1', 60000);
+  // The course while the autopilot drives it.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const png = await page.screenshot({path: path.join(shots, 'web_level_1.png')});
   await waitFor(page, () => window.Module && Module.FS && (() => {
     try { Module.FS.stat('/tmp/level.json'); return true; } catch { return false; }
   })(), 'the autopilot parking in level 1', 240000);
-  const png = await page.screenshot({path: path.join(shots, 'web_level_1.png')});
+  await page.screenshot({path: path.join(shots, 'web_level_1_complete.png')});
   const level = JSON.parse(await page.evaluate(() => Module.FS.readFile('/tmp/level.json', {encoding: 'utf8'})));
   check(level.scene === 'Main 1' && level.active.includes('Canvas/CompletePanel'),
         'the autopilot parks in level 1 and the level is complete');
