@@ -1,7 +1,8 @@
 // The browser build played in headless Chromium: the page loads, the script runner takes the
 // game from the consent question to the main menu and on to level 1, where the autopilot parks;
 // after a reload the store still holds the opened level and the consent question is not asked
-// again. A screenshot of the level must show a picture, not a blank canvas.
+// again. A screenshot of the level must show a picture, not a blank canvas; the canvas follows
+// the page when the phone is turned, and the promotion feed arrives through the browser's fetch.
 // usage: node web_test.mjs SITE_FOLDER NPM_FOLDER [SCREENSHOT_FOLDER]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -136,6 +137,13 @@ try {
   // The course while the autopilot drives it.
   await new Promise((resolve) => setTimeout(resolve, 3000));
   const png = await page.screenshot({path: path.join(shots, 'web_level_1.png')});
+  // The phone turned on its side: the canvas follows the page, at twice its size in pixels.
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  const turned = await waitFor(page, () => {
+    const canvas = document.getElementById('canvas');
+    return canvas.width === 1688 && canvas.height === 780 && `${canvas.width}x${canvas.height}`;
+  }, 'the canvas following the page into landscape', 10000).catch(() => null);
+  check(turned !== null, 'the canvas follows the window and the pixel ratio (1688x780 in landscape)');
   await waitFor(page, () => window.Module && Module.FS && (() => {
     try { Module.FS.stat('/tmp/level.json'); return true; } catch { return false; }
   })(), 'the autopilot parking in level 1', 240000);
