@@ -33,6 +33,7 @@ const {server, origin} = await serve(path.resolve(site));
 const toMenu = [{until_active: 'Canvas/Consent/Dialog', timeout: 10}, {tap_label: 'Yes'},
                 {until_scene: 'MainMenu', timeout: 30}];
 const menuTimes = [];
+const firstFrameTimes = [];
 let browserLevel = null;
 for (let run = 0; run < runs; ++run) {
   const {browser, close} = await launch(path.resolve(npmFolder));
@@ -41,6 +42,8 @@ for (let run = 0; run < runs; ++run) {
     await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
     const started = Date.now();
     await page.goto(scriptAddress(origin, toMenu));
+    await waitFor(page, () => window.Module?.frameStats, 'the first frame', 120000);
+    firstFrameTimes.push(Date.now() - started);
     await waitFor(page, () => window.Module?.frameStats?.scene === 'MainMenu', 'the main menu', 120000);
     menuTimes.push(Date.now() - started);
     if (run === 0) {
@@ -55,6 +58,8 @@ for (let run = 0; run < runs; ++run) {
   }
 }
 server.close();
+console.log(`navigation to the first frame (the consent question): median ${median(firstFrameTimes)} ms ` +
+            `(${firstFrameTimes.join(', ')})`);
 console.log(`navigation to the main menu: median ${median(menuTimes)} ms of ${runs} (${menuTimes.join(', ')})`);
 console.log(`level 10, browser: ${browserLevel.meanMs.toFixed(2)} ms of work a frame, ` +
             `${browserLevel.meanIntervalMs.toFixed(2)} ms from frame to frame (${browserLevel.frames} frames)`);
