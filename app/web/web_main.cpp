@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -80,7 +81,11 @@ int main(int argc, char** argv) {
 
   EngineOptions options;
   options.contentDir = kContentDir;
-  options.dataDir = kDataDir;
+  // Anyone can send a link with a script in it: scripted runs keep saves of their own, beside the
+  // player's, so a link can never spend or wipe the player's progress.
+  options.dataDir = game->script ? std::filesystem::path(kDataDir) / "scripted" : kDataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
   options.headless = false;
   registerAllTypes();
   game->engine = std::make_unique<Engine>(options);

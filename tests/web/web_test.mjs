@@ -166,6 +166,9 @@ try {
   })(), 'the reloaded page running its script', 120000);
   const reloaded = JSON.parse(await page.evaluate(() => Module.FS.readFile('/tmp/reload.json', {encoding: 'utf8'})));
   check(reloaded.prefs.levelTwo === 1, 'after a reload the store still holds levelTwo = 1');
+  const playerFiles = await page.evaluate(() => Module.FS.readdir('/data').filter((n) => n !== '.' && n !== '..'));
+  check(playerFiles.length === 1 && playerFiles[0] === 'scripted',
+        `scripted runs keep their saves apart from the player's (/data holds ${playerFiles.join(', ')})`);
   check(reloaded.scene !== 'Consent' && !reloaded.active.includes('Canvas/Consent/Dialog'),
         `after a reload the consent question is not asked again (scene "${reloaded.scene}")`);
   check(answered.has(feedAddress) && answered.has(thumbnailAddress) &&
