@@ -15,10 +15,12 @@
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/autopilot.h"
+#include "game/gameplay/course_builder.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/level_in_play.h"
 #include "game/register_game_types.h"
 #include "game/services/analytics_service.h"
 #include "game/services/house_ads.h"
@@ -113,13 +115,21 @@ bool startAtLevel(Engine& engine, int levelNumber) {
                std::to_string(GameManager::kLevelCount) + ")");
     return false;
   }
-  PlayerPositionManager::currentLevel = levelNumber - 1;
+  LevelInPlay::choose(levelNumber - 1);
   TruckSwitchManager::SELECTED_TRUCK = engine.prefs().getInt(
       GlobalStringsContainer::SELECTEDPLAYERPREF, TruckSwitchManager::SELECTED_TRUCK);
   const int index = engine.scenes().buildList().indexOf(GameManager::kGameplayScene);
   if (index < 0 || !engine.scenes().loadNow(index)) {
     Log::error(std::string("the scene \"") + GameManager::kGameplayScene +
                "\" could not be loaded");
+    return false;
+  }
+  // A level table shorter than the level asked for would leave an empty course to drive.
+  const CourseBuilder* builder = engine.world().findObjectOfType<CourseBuilder>(true);
+  if (builder && builder->table && !builder->table->course(levelNumber - 1)) {
+    Log::error("level " + std::to_string(levelNumber) + " is not in the level table \"" +
+               builder->table->name + "\", which holds " +
+               std::to_string(builder->table->levels.size()) + " levels");
     return false;
   }
   return true;

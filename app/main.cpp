@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 #include "app/game_runtime.h"
 #include "app/script_runner.h"
 #include "app/trace_writer.h"
 #include "engine/core/log.h"
+#include "engine/core/log_file.h"
 #include "engine/platform/sdl/desktop.h"
 #include "engine/scene/engine.h"
+#include "engine/store/data_folder_lock.h"
 #include "game/gameplay/autopilot.h"
 #include "game/gameplay/game_flow.h"
 
@@ -52,11 +55,13 @@ int main(int argc, char** argv) {
   bool headless = false, windowed = false, fullscreen = false, autopilot = false;
   int frames = -1, maxFps = 0, level = 0;
   float renderScale = 1.0f;
-  std::string dataDir, size, scriptFile, traceFile, screenshot;
-  app.add_flag("--headless", headless,
-               "Run without a window or audio device, at fixed 1/60 s frames");
-  app.add_flag("--windowed", windowed, "Play in a window");
-  app.add_flag("--fullscreen", fullscreen, "Play full screen")->excludes("--windowed");
+  std::string dataDir, size, scriptFile, traceFile, screenshot, logLevel = "warning";
+  CLI::Option* headlessFlag = app.add_flag(
+      "--headless", headless, "Run without a window or audio device, at fixed 1/60 s frames");
+  app.add_flag("--windowed", windowed, "Play in a window")->excludes(headlessFlag);
+  app.add_flag("--fullscreen", fullscreen, "Play full screen")
+      ->excludes("--windowed")
+      ->excludes(headlessFlag);
   app.add_option("--size", size, "Window size, WxH")->check([](const std::string& v) {
     unsigned w = 0, h = 0;
     char x = 0;
@@ -83,12 +88,17 @@ int main(int argc, char** argv) {
                "Let the autopilot drive and park in every level played, like a player would");
   app.add_option("--data-dir", dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/curbside)");
-  app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
+  app.add_option("--frames", frames, "Run this many frames, then quit")
+      ->check(CLI::Range(1, std::numeric_limits<int>::max()));
   app.add_option("--script", scriptFile, "Play a file of JSON-line commands (automation)");
   app.add_option("--screenshot", screenshot,
                  "Save a PNG of the last frame (with --frames N: frame N)");
   app.add_option("--trace", traceFile,
                  "Write log lines, scene loads and service calls as JSON lines");
+  app.add_option("--log-level", logLevel,
+                 "Lowest level of log line the terminal shows: debug, info, warning (default) or "
+                 "error; curbside.log in the data folder holds every line")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -99,7 +109,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
               << "[--size WxH] [--render-scale F] [--max-fps N] [--level N] [--autopilot] "
-                 "[--data-dir DIR] "
+                 "[--data-dir DIR] [--log-level LEVEL] "
                  "[--frames N] "
                  "[--script FILE] [--trace FILE] [--screenshot FILE]\n";
     return 2;
@@ -125,6 +135,19 @@ int main(int argc, char** argv) {
               << ec.message() << "\n";
     return 1;
   }
+  // One game per data folder, held to the end of the run: two would overwrite each other's saves.
+  DataFolderLock folderLock = DataFolderLock::acquire(options.dataDir);
+  if (folderLock.state() == DataFolderLock::State::inUse) {
+    std::cerr << "curbside: " << folderLock.error() << "\n";
+    return 1;
+  }
+  if (folderLock.state() == DataFolderLock::State::failed)
+    std::cerr << "curbside: warning: " << folderLock.error() << "; running without it\n";
+
+  // The terminal stays quiet for a player; the file keeps every line of this run and the last.
+  Log::setConsoleLevel(*logLevelNamed(logLevel));
+  LogFile logFile(options.dataDir / "curbside.log");
+  if (!logFile.ok()) Log::warning("cannot write curbside.log in " + options.dataDir.string());
 
   std::optional<ScriptRunner> script;
   if (!scriptFile.empty()) {

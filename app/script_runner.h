@@ -1,12 +1,45 @@
 // ScriptRunner: plays a file of JSON-line commands against the running game, one frame at a
 // time, for automated tests and reproducible runs. Widgets and input are reached through a
 // ScriptDriver so the runner itself knows nothing of the UI layer.
+//
+// One command a line, with only the options it names; blank lines are skipped. Every line is
+// checked before the first frame runs, and a bad line is an error naming its number.
+//
+//   {"wait": S}                         wait S seconds of real time (0 to 86400)
+//   {"frames": N}                       let N frames pass (0 to 5184000, a day at 60 a second)
+//   {"tap": "Canvas/Menu/Play"}         press and release the widget at that path (2 frames)
+//   {"tap_label": "Play"}               the same, for the active button showing that text
+//   {"key": "UpArrow"}                  press a key for one frame ("hold": S holds it S seconds)
+//   {"keys": ["UpArrow", "LeftArrow"], "frames": N}
+//                                       hold up to 8 keys together for N frames ("hold": S for
+//                                       S seconds instead)
+//   {"key_down": "Space"}               press a key, or a list of keys, and keep it held across
+//   {"key_up": "Space"}                 the commands that follow until key_up releases it;
+//                                       keys still held when the script ends are released
+//   {"drag": [DX, DY], "frames": N}     drag the pointer by DX, DY pixels each frame for N
+//                                       frames (each step at most 10000)
+//   {"until_scene": "MainMenu", "timeout": S}       wait for that scene to be current
+//   {"until_active": "Canvas/Panel", "timeout": S}  wait for an active object at that path
+//   {"until_text": ["Canvas/Cash", "100"], "timeout": S}
+//                                       wait for a text widget ("*": any) to show that text
+//   {"autopilot": true, "timeout": S}   let the autopilot drive; done when the level is
+//                                       completed, a failure when it fails or time runs out
+//   {"autopilot": false}                take the wheel back
+//   {"clock": "2026-12-22T10:00:00+01:00"}  set the device clock (ISO-8601 with its offset)
+//   {"clock_advance_hours": H}          move the device clock H hours on (-876000 to 876000)
+//   {"set_pref": ["KEY", VALUE]}        store an int (32-bit), float (finite) or string
+//                                       (headless runs only)
+//   {"dump": "FILE"}                    write the state dump (scene, prefs, statics, objects)
+//   {"quit": true}                      end the run
+//
+// Timeouts and holds are seconds of real time, from 0 to 86400.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,13 +84,16 @@ class ScriptRunner {
   bool step(Engine& engine, const ScriptDriver& driver);
   // {"autopilot": true}: done when the level completes; a failure when it fails or times out.
   bool stepAutopilot(Engine& engine);
+  // Presses or releases each key the command names; false when one failed.
+  bool setKeys(const nlohmann::json& names, bool down, const ScriptDriver& driver);
+  void releaseHeldKeys(const ScriptDriver& driver);
 
   std::vector<Command> commands_;
   std::size_t current_ = 0;
   bool started_ = false;
   long framesLeft_ = 0;
   double deadline_ = -1;  // unscaled time at which a timed command ends; negative: counts frames
-  std::string heldKey_;
+  std::set<std::string> heldKeys_;  // pressed by key_down, kept across commands
   bool sawLevelPlaying_ = false;
   std::string failure_;
 };

@@ -4,13 +4,13 @@
 #include "game/audio/audio_types.h"
 #include "game/control/control_types.h"
 #include "game/gameplay/gameplay_types.h"
+#include "game/loading/scene_flow.h"
 #include "game/menus/daily_rewards.h"
 #include "game/menus/garage.h"
 #include "game/menus/item_shop.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/reward_cards.h"
-#include "game/menus/scene_flow.h"
 #include "game/menus/skins_and_paint.h"
 #include "game/progress/progress_types.h"
 #include "game/services/house_ads.h"
@@ -35,6 +35,16 @@ void registerGameTypes() {
   registerGameplayTypes();
   registerVehicleTypes();
   registerControlTypes();
+}
+
+void resetGameStatics() {
+  resetProgressStatics();
+  resetAudioStatics();
+  resetServicesStatics();
+  resetVehicleStatics();
+  resetControlStatics();
+  resetGameplayStatics();
+  resetSkinStatics();
 }
 
 }  // namespace curbside

@@ -43,10 +43,6 @@ add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web/compat)
 add_link_options(-fexceptions)
 
-# SDL2_image decodes PNG and JPEG with the stb decoder its source carries; its installed config
-# still asks for libjpeg, which the browser build has no use for.
-add_library(JPEG::JPEG INTERFACE IMPORTED)
-
 # Our SDL2, not the sdl2-config.cmake emscripten's sysroot carries for its downloadable port.
 # The static-only installs name their targets *-static; the engine links the plain names.
 foreach(name SDL2 SDL2_image SDL2_ttf)

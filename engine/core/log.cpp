@@ -13,6 +13,7 @@ struct LogState {
   std::vector<std::pair<int, Log::Sink>> sinks;
   int nextId = 1;
   bool console = true;
+  LogLevel consoleLevel = LogLevel::info;
 };
 
 LogState& state() {
@@ -24,11 +25,22 @@ LogState& state() {
 
 std::string_view toString(LogLevel level) {
   switch (level) {
-    case LogLevel::info: return "info";
-    case LogLevel::warning: return "warning";
-    case LogLevel::error: return "error";
+    case LogLevel::debug:
+      return "debug";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warning:
+      return "warning";
+    case LogLevel::error:
+      return "error";
   }
   return "info";
+}
+
+std::optional<LogLevel> logLevelNamed(std::string_view name) {
+  for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::warning, LogLevel::error})
+    if (toString(level) == name) return level;
+  return std::nullopt;
 }
 
 void Log::write(LogLevel level, std::string_view text) {
@@ -38,11 +50,11 @@ void Log::write(LogLevel level, std::string_view text) {
   bool console;
   {
     std::lock_guard lock(s.mutex);
-    console = s.console;
+    console = s.console && level >= s.consoleLevel;
     for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
   }
   if (console) {
-    if (level == LogLevel::info) {
+    if (level == LogLevel::info || level == LogLevel::debug) {
       std::fprintf(stderr, "%s\n", line.text.c_str());
     } else {
       std::fprintf(stderr, "%s: %s\n", std::string(toString(level)).c_str(), line.text.c_str());
@@ -70,6 +82,12 @@ void Log::setConsoleEnabled(bool enabled) {
   s.console = enabled;
 }
 
+void Log::setConsoleLevel(LogLevel lowest) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.consoleLevel = lowest;
+}
+
 LogCapture::LogCapture(bool silenceConsole) {
   LogState& s = state();
   {
@@ -86,12 +104,13 @@ LogCapture::~LogCapture() {
 }
 
 bool LogCapture::contains(std::string_view text) const {
-  return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const LogLine& l) { return l.text == text; });
 }
 
 int LogCapture::count(LogLevel level) const {
-  return static_cast<int>(
-      std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                        [&](const LogLine& l) { return l.level == level; }));
 }
 
 int LogCapture::countContaining(std::string_view text) const {

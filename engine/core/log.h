@@ -1,16 +1,20 @@
-// The engine log: plain text lines at information, warning or error level, sent to every sink.
+// The engine log: plain text lines at debug, information, warning or error level, sent to every
+// sink.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace curbside {
 
-enum class LogLevel { info, warning, error };
+enum class LogLevel { debug, info, warning, error };
 
 std::string_view toString(LogLevel level);
+// "debug", "info", "warning" or "error"; nothing for any other text.
+std::optional<LogLevel> logLevelNamed(std::string_view name);
 
 struct LogLine {
   LogLevel level;
@@ -21,6 +25,7 @@ class Log {
  public:
   using Sink = std::function<void(const LogLine&)>;
 
+  static void debug(std::string_view text) { write(LogLevel::debug, text); }
   static void info(std::string_view text) { write(LogLevel::info, text); }
   static void warning(std::string_view text) { write(LogLevel::warning, text); }
   static void error(std::string_view text) { write(LogLevel::error, text); }
@@ -30,6 +35,8 @@ class Log {
   static int addSink(Sink sink);
   static void removeSink(int id);
   static void setConsoleEnabled(bool enabled);
+  // The console shows lines at this level and above (default: info); other sinks get every line.
+  static void setConsoleLevel(LogLevel lowest);
 };
 
 // Collects every line written while it lives; tests use it to assert on exact log text.

@@ -1,18 +1,23 @@
-// PNG and JPEG header checks, then decoding with SDL2_image from memory into RGBA32.
+// PNG and JPEG header checks, then decoding from memory into RGBA with libpng and libjpeg.
 #include "engine/net/image_decode.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
 
 namespace curbside {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 enum class ImageFormat { png, jpeg };
 
@@ -47,8 +52,8 @@ HeaderResult readPngHeader(std::span<const std::uint8_t> b) {
   return {ImageHeader{ImageFormat::png, readBigEndian32(&b[16]), readBigEndian32(&b[20])}, {}};
 }
 
-// SDL2_image's PNG reader ignores short reads, so a chunk that runs past the end leaves libpng
-// reading the same stale bytes forever. Every chunk must fit, up to and including IEND.
+// A file cut short is refused before libpng starts: every chunk must fit, up to and including
+// IEND.
 std::string checkPngChunks(std::span<const std::uint8_t> b) {
   std::size_t pos = 8;
   while (b.size() - pos >= 12) {
@@ -99,17 +104,11 @@ HeaderResult readHeader(std::span<const std::uint8_t> b) {
   return {std::nullopt, "image is not a PNG or JPEG"};
 }
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-std::string sdlError(const char* what) {
+// Decoder messages can quote the file; keep them printable and short.
+std::string printableMessage(const char* what, const char* detail) {
   std::string text = what;
-  const char* detail = SDL_GetError();
   if (detail && *detail) {
     text += ": ";
-    // Decoder messages can quote the file; keep them printable and short.
     for (const char* c = detail; *c && text.size() < 200; ++c) {
       const auto byte = static_cast<unsigned char>(*c);
       text += (byte < 0x20 || byte == 0x7F) ? '?' : *c;
@@ -118,9 +117,114 @@ std::string sdlError(const char* what) {
   return text;
 }
 
+// libpng's simplified reader keeps its errors and warnings in `message`; nothing reaches stderr.
+std::string decodePng(std::span<const std::uint8_t> bytes, DecodedImage& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    return printableMessage("image could not be decoded", image.message);
+  image.format = PNG_FORMAT_RGBA;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+    std::string error = printableMessage("image could not be decoded", image.message);
+    png_image_free(&image);
+    out = {};
+    return error;
+  }
+  return {};
+}
+
+// libjpeg reports errors by calling back and never returning; the callbacks jump out to the
+// decode below, which then owns the only cleanup. Warnings are never printed.
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX] = {};
+  bool endedEarly = false;  // libjpeg pads a file cut short with grey and only warns
+};
+
+struct JpegBudget {
+  jpeg_progress_mgr manager;
+  JpegErrors* errors;
+  int maxScans;
+  Clock::time_point deadline;
+  const std::atomic<bool>* cancel;
+};
+
+[[noreturn]] void onJpegError(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  (*info->err->format_message)(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+void onJpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    reinterpret_cast<JpegErrors*>(info->err)->endedEarly = true;
+}
+
+// No object with a destructor may be alive here: the jump skips every frame up to the decode.
+[[noreturn]] void stopJpeg(JpegBudget& budget, const char* why) {
+  std::snprintf(budget.errors->message, sizeof budget.errors->message, why, budget.maxScans);
+  std::longjmp(budget.errors->jump, 1);
+}
+
+// Called by libjpeg between pieces of work: per row of blocks while it takes in scans, per call
+// while it writes rows.
+void onJpegProgress(j_common_ptr info) {
+  auto& budget = *reinterpret_cast<JpegBudget*>(info->progress);
+  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->input_scan_number > budget.maxScans) stopJpeg(budget, "it has more than %d scans");
+  if (budget.cancel && budget.cancel->load(std::memory_order_relaxed))
+    stopJpeg(budget, "decoding was cancelled");
+  if (Clock::now() > budget.deadline) stopJpeg(budget, "it takes longer than its time budget");
+}
+
+std::string decodeJpeg(std::span<const std::uint8_t> bytes, const ImageDecodeBudget& limits,
+                       DecodedImage& out) {
+  // Everything the error path reads lives outside the jump's reach, and nothing with a
+  // destructor is created between setjmp and the calls that may jump.
+  jpeg_decompress_struct info{};
+  JpegErrors errors;
+  JpegBudget budget{{}, &errors, limits.maxScans, Clock::now() + limits.maxTime, limits.cancel};
+  budget.manager.progress_monitor = onJpegProgress;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = onJpegError;
+  errors.manager.emit_message = onJpegMessage;
+  std::vector<std::uint8_t> pixels;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return printableMessage("image could not be decoded", errors.message);
+  }
+  jpeg_create_decompress(&info);
+  info.progress = &budget.manager;
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  const std::size_t rowBytes = static_cast<std::size_t>(info.output_width) * 4;
+  pixels.resize(rowBytes * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels.data() + rowBytes * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  if (errors.endedEarly) {
+    jpeg_destroy_decompress(&info);
+    return "JPEG image is cut short inside its image data";
+  }
+  out.width = static_cast<int>(info.output_width);
+  out.height = static_cast<int>(info.output_height);
+  jpeg_destroy_decompress(&info);
+  out.rgba = std::move(pixels);
+  return {};
+}
+
 }  // namespace
 
-ImageDecodeResult decodeImage(std::span<const std::uint8_t> bytes, int maxWidth, int maxHeight) {
+ImageDecodeResult decodeImage(std::span<const std::uint8_t> bytes, int maxWidth, int maxHeight,
+                              const ImageDecodeBudget& budget) {
   ImageDecodeResult result;
   if (bytes.empty()) {
     result.error = "image is empty";
@@ -153,51 +257,22 @@ ImageDecodeResult decodeImage(std::span<const std::uint8_t> bytes, int maxWidth,
     if (!result.error.empty()) return result;
   }
 
-  // The loaders initialise their codec on first use; doing it once up front keeps that off the
-  // fetch worker's hot path and out of any race with another thread.
-  static std::once_flag initOnce;
-  std::call_once(initOnce, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) {
-    result.error = sdlError("image could not be read");
-    return result;
-  }
-  // The format loader is called directly, so no other SDL2_image reader ever sees the bytes.
-  SurfacePtr decoded(h.format == ImageFormat::png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
-  SDL_RWclose(rw);
-  if (!decoded) {
-    result.error = sdlError("image could not be decoded");
-    return result;
-  }
-  if (decoded->w != static_cast<int>(h.width) || decoded->h != static_cast<int>(h.height)) {
+  DecodedImage image;
+  result.error =
+      h.format == ImageFormat::png ? decodePng(bytes, image) : decodeJpeg(bytes, budget, image);
+  if (!result.error.empty()) return result;
+  if (image.width != static_cast<int>(h.width) || image.height != static_cast<int>(h.height)) {
     result.error = "decoded image size does not match its header";
     return result;
   }
-  SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba) {
-    result.error = sdlError("image could not be converted to RGBA");
-    return result;
-  }
-
-  DecodedImage& image = result.image;
-  image.width = rgba->w;
-  image.height = rgba->h;
-  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
-  image.rgba.resize(rowBytes * static_cast<std::size_t>(image.height));
-  if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
-  const auto* pixels = static_cast<const std::uint8_t*>(rgba->pixels);
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(image.rgba.data() + rowBytes * y,
-                pixels + static_cast<std::size_t>(rgba->pitch) * y, rowBytes);
-  }
-  if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
+  result.image = std::move(image);
   return result;
 }
 
-ImageDecodeResult decodeImage(std::string_view bytes, int maxWidth, int maxHeight) {
+ImageDecodeResult decodeImage(std::string_view bytes, int maxWidth, int maxHeight,
+                              const ImageDecodeBudget& budget) {
   return decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                     maxWidth, maxHeight);
+                     maxWidth, maxHeight, budget);
 }
 
 }  // namespace curbside

@@ -1,9 +1,11 @@
-// WebFetch: one worker thread drives a libcurl multi handle; finished results wait for deliver().
+// WebFetch: one worker thread drives a libcurl multi handle, a second decodes images; finished
+// results wait for deliver().
 #include "engine/net/web_fetch.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -94,6 +96,14 @@ struct Finished {
   FetchResult result;
 };
 
+// A downloaded image body waiting for the decoder.
+struct DecodeJob {
+  std::uint64_t id;
+  std::string url;
+  long status;
+  std::string body;
+};
+
 struct Transfer {
   Request request;
   std::size_t cap = 0;
@@ -134,8 +144,11 @@ struct WebFetch::Worker {
       std::lock_guard lock(mutex);
       stopping = true;
     }
+    cancelDecode = true;  // a decode under way stops at its next progress check
+    decodeReady.notify_all();
     if (multi) curl_multi_wakeup(multi);
     if (thread.joinable()) thread.join();
+    if (decoder.joinable()) decoder.join();
     if (multi) curl_multi_cleanup(multi);
   }
 
@@ -148,19 +161,24 @@ struct WebFetch::Worker {
   }
 
   void run();
+  void decode();
   std::unique_ptr<Transfer> start(Request request);
   void finish(Transfer& t, CURLcode code);
 
   const FetchLimits limits;
   CURLM* multi = nullptr;
 
-  std::mutex mutex;  // guards the three below
+  std::mutex mutex;  // guards the four below
   std::condition_variable finishedReady;
+  std::condition_variable decodeReady;
   std::deque<Request> queued;
   std::deque<Finished> finished;
+  std::deque<DecodeJob> toDecode;
   bool stopping = false;
+  std::atomic<bool> cancelDecode{false};
 
-  std::thread thread;  // started by the first request
+  std::thread thread;   // started by the first request
+  std::thread decoder;  // likewise
   // Owner's thread only: callbacks never travel to the worker, so none can run or be destroyed
   // there.
   std::unordered_map<std::uint64_t, Callback> callbacks;
@@ -218,14 +236,40 @@ void WebFetch::Worker::finish(Transfer& t, CURLcode code) {
   } else if (!t.request.image) {
     r.text = std::move(t.body);
   } else {
-    ImageDecodeResult decoded = decodeImage(t.body, limits.maxImageWidth, limits.maxImageHeight);
-    if (decoded.ok()) {
-      r.image = std::move(decoded.image);
-    } else {
-      r.error = where + decoded.error;
+    {
+      std::lock_guard lock(mutex);
+      toDecode.push_back({t.request.id, std::move(t.request.url), r.status, std::move(t.body)});
     }
+    decodeReady.notify_one();
+    return;
   }
   publish(t.request.id, std::move(r));
+}
+
+void WebFetch::Worker::decode() {
+  ImageDecodeBudget budget;
+  budget.maxScans = limits.maxImageScans;
+  budget.maxTime = limits.decodeTimeout;
+  budget.cancel = &cancelDecode;
+  for (;;) {
+    DecodeJob job;
+    {
+      std::unique_lock lock(mutex);
+      decodeReady.wait(lock, [&] { return stopping || !toDecode.empty(); });
+      if (stopping) return;
+      job = std::move(toDecode.front());
+      toDecode.pop_front();
+    }
+    ImageDecodeResult decoded =
+        decodeImage(job.body, limits.maxImageWidth, limits.maxImageHeight, budget);
+    FetchResult r;
+    r.status = job.status;
+    if (decoded.ok())
+      r.image = std::move(decoded.image);
+    else
+      r.error = "GET " + printable(job.url) + ": " + decoded.error;
+    publish(job.id, std::move(r));
+  }
 }
 
 void WebFetch::Worker::run() {
@@ -314,7 +358,10 @@ void WebFetch::request(std::string url, bool image, Callback done) {
     std::lock_guard lock(w.mutex);
     w.queued.push_back({id, image, std::move(url)});
   }
-  if (!w.thread.joinable()) w.thread = std::thread([&w] { w.run(); });
+  if (!w.thread.joinable()) {
+    w.thread = std::thread([&w] { w.run(); });
+    w.decoder = std::thread([&w] { w.decode(); });
+  }
   curl_multi_wakeup(w.multi);
 }
 

@@ -1,4 +1,5 @@
-// HTTP(S) GET of text or images on a worker thread, with results handed back on the main thread.
+// HTTP(S) GET of text or images on a worker thread (images decoded on a second one), with results
+// handed back on the main thread.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,10 @@ struct FetchLimits {
   std::size_t maxImageBytes = 512 * 1024;
   int maxImageWidth = 1024;
   int maxImageHeight = 1024;
+  // Images are decoded on a thread of their own, one at a time, so a hostile image never holds
+  // up a transfer; each decode stops at these limits.
+  int maxImageScans = 100;
+  std::chrono::milliseconds decodeTimeout{500};
   // Every fetch fails at once, at the next delivery, without touching the network: headless
   // runs stay deterministic (a transfer's finishing frame depends on the network's timing).
   bool offline = false;
@@ -41,7 +46,8 @@ class WebFetch {
   using Callback = std::function<void(FetchResult)>;
 
   explicit WebFetch(FetchLimits limits = {});
-  // Transfers still in flight are abandoned and their callbacks never run.
+  // Transfers still in flight are abandoned and their callbacks never run; a decode under way is
+  // cancelled, not waited for.
   ~WebFetch();
   WebFetch(const WebFetch&) = delete;
   WebFetch& operator=(const WebFetch&) = delete;

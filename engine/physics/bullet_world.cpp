@@ -6,7 +6,7 @@ namespace curbside::physics_detail {
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   const int bodyA = a->getUserIndex2(), bodyB = b->getUserIndex2();
   if (bodyA != 0 && bodyA == bodyB) return false;
-  return testSleeping_ || btCollisionDispatcher::needsCollision(a, b);
+  return btCollisionDispatcher::needsCollision(a, b);
 }
 
 BulletWorld::BulletWorld() {
@@ -19,8 +19,27 @@ BulletWorld::~BulletWorld() = default;
 
 void BulletWorld::triggerPass() {
   const int count = triggerDispatcher.getNumManifolds();
-  for (int i = 0; i < count; ++i) triggerDispatcher.getManifoldByIndexInternal(i)->clearManifold();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* m = triggerDispatcher.getManifoldByIndexInternal(i);
+    // The pairs the pass tests again, and only those, start from nothing.
+    if (m->getBody0()->isActive() || m->getBody1()->isActive()) m->clearManifold();
+  }
   triggers.performDiscreteCollisionDetection();
+  settle();
+}
+
+void BulletWorld::awakeForOnePass(btCollisionObject& object) {
+  object.forceActivationState(ACTIVE_TAG);
+  awakeOnce.push_back(&object);
+}
+
+void BulletWorld::forget(const btCollisionObject* object) {
+  if (!awakeOnce.empty()) std::erase(awakeOnce, object);
+}
+
+void BulletWorld::settle() {
+  for (btCollisionObject* object : awakeOnce) object->forceActivationState(ISLAND_SLEEPING);
+  awakeOnce.clear();
 }
 
 Collider* colliderOf(const btCollisionObject* object, int childIndex) {

@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
 namespace curbside {
 
 class Collider;
@@ -43,21 +45,28 @@ constexpr int maskFor(int group) {
 }
 
 // Collision objects of one rigid body carry its serial in user index 2, so its own parts never
-// pair with each other. In the trigger world every pair is tested, sleeping or not: a body at
-// rest is still inside.
+// pair with each other. A pair with both sides asleep is not tested again; in the trigger world
+// it keeps the contacts of its last test, as a body at rest is still inside.
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
-  FilteringDispatcher(btCollisionConfiguration* configuration, bool testSleeping)
-      : btCollisionDispatcher(configuration), testSleeping_(testSleeping) {}
+  using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
-
- private:
-  bool testSleeping_;
 };
 
 class SteppedWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Bullet predicts every body's next pose, asleep or not; a sleeping body stands still and its
+  // prediction is read only once it is awake again, when it is made afresh.
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+        continue;
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
   // Advances by `count` substeps of `substep` seconds; forces act through all of them.
   void advance(btScalar substep, int count) {
     // Half a substep more than needed, dropped again, so rounding never loses or adds one.
@@ -70,19 +79,27 @@ struct BulletWorld {
   BulletWorld();
   ~BulletWorld();
   // Every trigger pair at the current poses, from scratch, so an overlap means the shapes
-  // overlap now.
+  // overlap now; pairs of objects that are all asleep keep what they found when last tested.
+  // Then the objects awake for one pass only go to sleep.
   void triggerPass();
+  // In the trigger world objects sleep, so the pass skips them, while nothing moves them: static
+  // ones always, a body's proxy and triggers while the body rests. One that is new or has just
+  // moved is tested in the next pass, then sleeps again.
+  void awakeForOnePass(btCollisionObject& object);
+  void forget(const btCollisionObject* object);
+  void settle();
 
   btDefaultCollisionConfiguration configuration;
-  FilteringDispatcher dispatcher{&configuration, false};
+  FilteringDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   // The shape of a body without solid colliders: it moves but touches nothing.
   btEmptyShape emptyShape;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  FilteringDispatcher triggerDispatcher{&configuration, true};
+  FilteringDispatcher triggerDispatcher{&configuration};
   btDbvtBroadphase triggerBroadphase;
   btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
+  std::vector<btCollisionObject*> awakeOnce;
 };
 
 // Every collision object's user pointer is the Collider it stands for (a rigid body's and its

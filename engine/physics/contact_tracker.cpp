@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
@@ -25,6 +26,12 @@ bool ContactTracker::isDynamic(const Collider& c) {
   return body && !body->builtKinematic_;
 }
 
+// Static, or on a body asleep: nothing about its touching pairs can change this step.
+bool ContactTracker::atRest(const Collider& c) {
+  const Rigidbody* body = c.attachedRigidbody();
+  return !body || !body->body_->isActive();
+}
+
 ContactTracker::Pair* ContactTracker::find(ObjectId first, ObjectId second) {
   Pair key;
   key.first = first;
@@ -41,6 +48,8 @@ void ContactTracker::collect(btDispatcher& dispatcher, bool trigger) {
     if (points == 0) continue;
     const btCollisionObject* objectA = m->getBody0();
     const btCollisionObject* objectB = m->getBody1();
+    // Bodies at rest on each other or on the ground: their pair stays as it was (dispatch).
+    if (!trigger && !objectA->isActive() && !objectB->isActive()) continue;
     int j = 0;
     // Trigger manifolds are rebuilt by each pass, so a point at or below zero distance means the
     // shapes overlap now.
@@ -69,11 +78,17 @@ void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
     return x.first == y.first && x.second == y.second;
   };
   current_.erase(std::unique(current_.begin(), current_.end(), same), current_.end());
-  // Carry each surviving pair's state over; pairs that are gone end with an exit.
+  // Carry each surviving pair's state over; pairs that are gone end with an exit. A touching
+  // pair whose sides are all at rest was not read again and is kept as it was, so resting bodies
+  // cost the step no sorting.
   auto old = pairs_.begin();
+  resting_.clear();
   auto ended = [&](const Pair& p) {
-    if (p.trigger && p.entered)
+    if (!p.trigger && atRest(*p.a) && atRest(*p.b)) {
+      resting_.push_back(p);
+    } else if (p.trigger && p.entered) {
       exits_.push_back({p.a, p.b, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    }
   };
   for (Pair& p : current_) {
     for (; old != pairs_.end() && *old < p; ++old) ended(*old);
@@ -83,7 +98,13 @@ void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
     }
   }
   for (; old != pairs_.end(); ++old) ended(*old);
-  pairs_.swap(current_);
+  if (resting_.empty()) {
+    pairs_.swap(current_);
+  } else {
+    pairs_.clear();
+    std::merge(current_.begin(), current_.end(), resting_.begin(), resting_.end(),
+               std::back_inserter(pairs_));
+  }
   sendExits();
 
   // Hooks may end pairs (never add them), so each event looks its pair up again.

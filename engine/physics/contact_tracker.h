@@ -49,12 +49,14 @@ class ContactTracker {
 
   Pair* find(ObjectId first, ObjectId second);
   static bool isDynamic(const Collider& collider);
+  static bool atRest(const Collider& collider);
   void collect(btDispatcher& dispatcher, bool triggers);
   static void send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook);
   static void sendTo(GameObject& object, Collider& other, Hook hook);
 
   std::vector<Pair> pairs_;  // sorted
   std::vector<Pair> current_;
+  std::vector<Pair> resting_;
   std::vector<Exit> exits_;
   std::vector<std::pair<ObjectId, ObjectId>> events_;
 };

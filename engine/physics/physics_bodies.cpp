@@ -144,11 +144,13 @@ void PhysicsWorld::buildBody(Rigidbody& b) {
     b.proxy_->setUserIndex2(b.serial_);
     b.proxy_->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    b.proxy_->setActivationState(DISABLE_DEACTIVATION);
+    // Awake while the body moves; it sleeps when the body comes to rest (placeTriggerWorld).
+    b.proxy_->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     b.proxy_->setWorldTransform(pose);
     bullet_->triggers.addCollisionObject(b.proxy_.get(), kBodyProxy, maskFor(kBodyProxy));
   }
   b.inWorld_ = true;
+  b.triggersAsleep_ = false;
   b.needsBuild_ = false;
   b.fieldsApplied_ = false;
   applyBodyFields(b);
@@ -231,6 +233,7 @@ void PhysicsWorld::writeBack() {
       const btTransform& pose = rb.getWorldTransform();
       const Quaternion rotation = fromBullet(pose.getRotation());
       t.setPositionAndRotation(fromBullet(pose.getOrigin()) - rotation * b->comOffset_, rotation);
+      b->triggersAsleep_ = false;  // moved: placed again among the triggers
     }
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
@@ -238,16 +241,30 @@ void PhysicsWorld::writeBack() {
   }
 }
 
+// A body at rest costs the trigger pass nothing: its proxy and triggers are placed once where it
+// came to rest, tested in that pass, and then sleep with it, keeping the pairs they found, until
+// the body moves again.
 void PhysicsWorld::placeTriggerWorld() {
   for (Rigidbody* b : bodies_) {
     if (!b->inWorld_) continue;
-    const btTransform& pose = b->body_->getWorldTransform();
-    if (b->proxy_) b->proxy_->setWorldTransform(pose);
+    const btRigidBody& rb = *b->body_;
+    const bool awake = rb.isActive();
+    if (!awake && b->triggersAsleep_) continue;
+    const btTransform& pose = rb.getWorldTransform();
+    auto place = [&](btCollisionObject& object, const btTransform& at) {
+      object.setWorldTransform(at);
+      if (!awake) {
+        bullet_->awakeForOnePass(object);
+      } else if (object.getActivationState() == ISLAND_SLEEPING) {
+        object.forceActivationState(ACTIVE_TAG);
+      }
+    };
+    if (b->proxy_) place(*b->proxy_, pose);
     for (Collider* c : b->triggers_) {
       if (c->object_)
-        c->object_->setWorldTransform(
-            partPose(pose, b->comOffset_, c->partPosition_, c->partRotation_));
+        place(*c->object_, partPose(pose, b->comOffset_, c->partPosition_, c->partRotation_));
     }
+    b->triggersAsleep_ = !awake;
   }
 }
 

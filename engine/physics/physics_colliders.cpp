@@ -59,7 +59,10 @@ bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
 void PhysicsWorld::watch(Collider& c) {
   ColliderEntry& entry = colliders_[c.slot_];
   entry.watched = false;
-  if (c.world_ != this || !c.attached_ || c.needsAttach_ || c.body_) return;
+  // A static collider, or one on a body asleep: watched until anything up its chain moves.
+  if (c.world_ != this || !c.attached_ || c.needsAttach_) return;
+  if (c.body_ && (!c.body_->inWorld_ || c.body_->body_->getActivationState() != ISLAND_SLEEPING))
+    return;
   entry.trigger = c.isTrigger;
   entry.center = c.center;
   entry.chainLength = 0;
@@ -167,6 +170,7 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
     c.object_->setWorldTransform(partPose(body->body_->getWorldTransform(), body->comOffset_,
                                           c.partPosition_, c.partRotation_));
     bullet_->triggers.addCollisionObject(c.object_.get(), kBodyTrigger, maskFor(kBodyTrigger));
+    body->triggersAsleep_ = false;  // placed and put to sleep with the rest of the body's
     ++triggerCount_;
     return;
   }
@@ -196,15 +200,18 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
   }
   if (c.isTrigger) {
     bullet_->triggers.addCollisionObject(c.object_.get(), kStaticTrigger, maskFor(kStaticTrigger));
+    bullet_->awakeForOnePass(*c.object_);
     ++triggerCount_;
   } else {
     bullet_->world.addCollisionObject(c.object_.get(), kStaticSolid, maskFor(kStaticSolid));
     bullet_->triggers.addCollisionObject(c.twin_.get(), kStaticTwin, maskFor(kStaticTwin));
+    bullet_->awakeForOnePass(*c.twin_);
   }
 }
 
 void PhysicsWorld::removeFrom(btCollisionWorld& world, btCollisionObject* object) {
   if (object && object->getBroadphaseHandle()) world.removeCollisionObject(object);
+  bullet_->forget(object);
 }
 
 void PhysicsWorld::detach(Collider& c) {
@@ -253,12 +260,15 @@ void PhysicsWorld::placeStatic(Collider& c) {
     return;
   }
   c.object_->setWorldTransform(toBullet(c.builtPosition_, c.builtRotation_));
+  // Moved: tested again in the next pass, against bodies asleep too.
   if (c.builtTrigger_) {
     bullet_->triggers.updateSingleAabb(c.object_.get());
+    bullet_->awakeForOnePass(*c.object_);
   } else {
     bullet_->world.updateSingleAabb(c.object_.get());
     c.twin_->setWorldTransform(c.object_->getWorldTransform());
     bullet_->triggers.updateSingleAabb(c.twin_.get());
+    bullet_->awakeForOnePass(*c.twin_);
   }
 }
 

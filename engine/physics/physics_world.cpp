@@ -12,6 +12,7 @@
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/contact_tracker.h"
+#include "engine/physics/solid_ray.h"
 
 namespace curbside {
 namespace {
@@ -177,6 +178,8 @@ void PhysicsWorld::fixedStep(double seconds) {
   if (triggerCount_ > 0) {
     placeTriggerWorld();
     bullet_->triggerPass();
+  } else {
+    bullet_->settle();
   }
   contacts_->dispatch(bullet_->dispatcher, bullet_->triggerDispatcher);
   stepping_ = false;
@@ -202,8 +205,23 @@ void PhysicsWorld::removeSubstepCallback(int id) {
   std::erase_if(substepCallbacks_, [id](const SubstepCallback& s) { return s.id == id; });
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() {
-  return bullet_->world;
+int PhysicsWorld::addDrawCallback(std::function<void()> callback) {
+  int id = nextCallbackId_++;
+  drawCallbacks_.push_back({id, std::move(callback)});
+  return id;
+}
+
+void PhysicsWorld::removeDrawCallback(int id) {
+  std::erase_if(drawCallbacks_, [id](const DrawCallback& d) { return d.id == id; });
+}
+
+void PhysicsWorld::render() {
+  // As with substeps: callbacks may remove themselves; ones added now wait for the next frame.
+  const std::size_t count = drawCallbacks_.size();
+  for (std::size_t i = 0; i < count && i < drawCallbacks_.size(); ++i) {
+    auto call = drawCallbacks_[i].call;
+    call();
+  }
 }
 
 Vector3 PhysicsWorld::gravity() const {
@@ -248,6 +266,25 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance,
 
 bool PhysicsWorld::lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitTriggers) const {
   return raycast(from, to - from, (to - from).magnitude(), hit, hitTriggers);
+}
+
+bool PhysicsWorld::solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigidbody* passThrough,
+                                 bool skipDynamic) const {
+  physics_detail::SolidRay ray;
+  ray.skipDynamic = skipDynamic;
+  if (passThrough) ray.ignored = passThrough->bulletBody();
+  btVector3 point, normal;
+  btScalar fraction = 0;
+  const btCollisionObject* object = nullptr;
+  int child = -1;
+  if (!ray.cast(bullet_->world, toBullet(from), toBullet(to), point, normal, fraction, &object,
+                &child))
+    return false;
+  hit.point = fromBullet(point);
+  hit.normal = fromBullet(normal);
+  hit.distance = fraction * (to - from).magnitude();
+  hit.collider = physics_detail::colliderOf(object, child);
+  return true;
 }
 
 // ---- installation ----

@@ -1,5 +1,5 @@
 // PhysicsWorld: the Bullet simulation stepped by the frame loop, contact and trigger hooks, ray
-// casts, and the door the vehicle code uses to reach Bullet itself.
+// casts, and hooks into each substep and before each drawn frame (for RaycastVehicle).
 //
 // Each fixed step: pending changes are applied (bodies and colliders added or removed, moved
 // transforms, kinematic switches and targets, field changes); Bullet advances by the step in two
@@ -30,7 +30,6 @@
 
 class btCollisionObject;
 class btCollisionWorld;
-class btDiscreteDynamicsWorld;
 class btDynamicsWorld;
 
 namespace curbside {
@@ -71,6 +70,12 @@ class PhysicsWorld : public EngineSystem {
   bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                bool hitTriggers = false) const;
   bool lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitTriggers = false) const;
+  // The nearest solid surface between from and to, for wheels and cameras: passes through
+  // triggers, through the colliders of `passThrough` and, with skipDynamic, through every
+  // dynamic body. Exact on boxes, where Bullet's general ray test drifts by centimetres on one
+  // as large as a level's ground.
+  bool solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigidbody* passThrough = nullptr,
+                     bool skipDynamic = false) const;
 
   Vector3 gravity() const;
   void setGravity(Vector3 gravity);
@@ -79,16 +84,18 @@ class PhysicsWorld : public EngineSystem {
   // next step. The step does this itself.
   void syncTransforms();
 
-  // For the vehicle code. Actions added to the Bullet world (btRaycastVehicle) run inside each
-  // substep; remove them in the owner's onDisable. Bullet callbacks must not add or remove
-  // bodies or colliders.
-  btDiscreteDynamicsWorld& dynamicsWorld();
-  // Time spent inside Bullet's own stepping since the world was made, for benchmarks that
-  // weigh the rest of a frame against it.
+  // Time spent inside Bullet's own stepping (substep callbacks included) since the world was
+  // made, for benchmarks that weigh the rest of a frame against it.
   std::chrono::nanoseconds bulletTime() const { return bulletTime_; }
-  // Runs before each substep with its length in seconds; returns an id for removal.
+  // Runs before each substep with its length in seconds; returns an id for removal. It must not
+  // add or remove bodies or colliders.
   int addSubstepCallback(std::function<void(float)> callback);
   void removeSubstepCallback(int id);
+  // Runs once a frame, after the late hooks and before the frame is drawn: for poses only the
+  // picture needs. Returns an id for removal.
+  int addDrawCallback(std::function<void()> callback);
+  void removeDrawCallback(int id);
+  void render() override;
 
   // Drawing between physics states (physics_interpolation.cpp). On except in headless engines,
   // whose frames are whole steps and draw nothing, so their runs stay exactly as simulated.
@@ -111,6 +118,7 @@ class PhysicsWorld : public EngineSystem {
  private:
   friend class Collider;
   friend class Rigidbody;
+  friend class RaycastVehicle;
   friend PhysicsWorld& installPhysics(Engine& engine);
 
   // A body's move over the last step, kept apart from the body so syncs between steps leave it.
@@ -124,13 +132,17 @@ class PhysicsWorld : public EngineSystem {
     int id;
     std::function<void(float)> call;
   };
-  // A registered collider and, once it is static and placed, what its unmoved check compares:
-  // the local poses up its chain of transforms and its base fields. Kept apart from the
-  // collider so the scan over thousands of static zones reads little memory.
+  struct DrawCallback {
+    int id;
+    std::function<void()> call;
+  };
   template <class T>
   static bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
+  // A registered collider and, once it is static and placed, what its unmoved check compares:
+  // the local poses up its chain of transforms and its base fields. Kept apart from the
+  // collider so the scan over thousands of static zones reads little memory.
   struct ChainLink {
     const Transform* transform;
     Vector3 position;
@@ -159,7 +171,7 @@ class PhysicsWorld : public EngineSystem {
     list.pop_back();
   }
 
-  // Applying changes (physics_sync.cpp).
+  // Applying changes to colliders (physics_colliders.cpp).
   void syncCollider(Collider& collider);
   void resyncCollider(Collider& collider);
   void attach(Collider& collider, Rigidbody* body);
@@ -170,6 +182,8 @@ class PhysicsWorld : public EngineSystem {
   void watch(Collider& collider);
   bool buildShape(Collider& collider, Vector3 scale);
   void placeStatic(Collider& collider);
+  void removeFrom(btCollisionWorld& world, btCollisionObject* object);
+  // To bodies, and their poses written back after a step (physics_bodies.cpp).
   void syncBody(Rigidbody& body);
   void buildBody(Rigidbody& body);
   void applyBodyFields(Rigidbody& body);
@@ -177,9 +191,9 @@ class PhysicsWorld : public EngineSystem {
   void takeOutOfWorld(Rigidbody& body);
   void writeBack();
   void placeTriggerWorld();
+  // Each body's move over the step, for drawing (physics_interpolation.cpp).
   void recordMoves();
   void forgetMove(const Rigidbody& body);
-  void removeFrom(btCollisionWorld& world, btCollisionObject* object);
   static void substepHook(btDynamicsWorld* world, float seconds);
 
   std::unique_ptr<physics_detail::BulletWorld> bullet_;
@@ -187,6 +201,7 @@ class PhysicsWorld : public EngineSystem {
   std::vector<ColliderEntry> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::vector<SubstepCallback> substepCallbacks_;
+  std::vector<DrawCallback> drawCallbacks_;
   std::chrono::nanoseconds bulletTime_{0};
   int nextCallbackId_ = 1;
   int nextSerial_ = 1;
@@ -194,8 +209,7 @@ class PhysicsWorld : public EngineSystem {
   bool stepping_ = false;
   bool syncing_ = false;
   std::vector<Collider*> leaving_;
-  // Interpolation state: this frame's leftover time, its steps so far, last step's moves
-  // ordered by transform.
+  // Interpolation: on or off, and the last step's moves ordered by transform.
   bool interpolate_ = true;
   std::vector<Move> moves_;
 };

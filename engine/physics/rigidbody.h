@@ -78,11 +78,6 @@ class Rigidbody : public Component {
   Vector3 previousPosition() const { return previousPosition_; }
   Quaternion previousRotation() const { return previousRotation_; }
 
-  // The Bullet body, for code that drives it directly (the vehicle). It lives as long as this
-  // component and stays out of the Bullet world while the body is disabled. Its origin is the
-  // centre of mass. Building it applies pending physics changes when needed.
-  btRigidBody* bulletBody();
-
   void onEnable() override;
   void onDisable() override;
 
@@ -91,6 +86,12 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend class ContactTracker;
+  friend class RaycastVehicle;
+
+  // The Bullet body, for code that drives it directly. It lives as long as this component and
+  // stays out of the Bullet world while the body is disabled. Its origin is the centre of mass.
+  // Building it applies pending physics changes when needed.
+  btRigidBody* bulletBody();
 
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;
@@ -105,6 +106,8 @@ class Rigidbody : public Component {
   bool fieldsApplied_ = false;
   bool poseFailed_ = false;
   bool massFailed_ = false;
+  // At rest, with its proxy and triggers asleep in the trigger world where it came to rest.
+  bool triggersAsleep_ = false;
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;

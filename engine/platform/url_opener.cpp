@@ -18,7 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #ifdef __EMSCRIPTEN__
-#include "engine/platform/web/browser_tab.h"
+#include "engine/platform/browser_tab.h"
 #endif
 
 extern char** environ;
@@ -116,7 +116,21 @@ std::optional<std::string> UrlOpener::refusalReason(std::string_view url) {
   if (scheme != "http" && scheme != "https") {
     return "scheme \"" + scheme + "\" is not http or https";
   }
-  if (url.substr(colon + 1, 2) != "//" || url.size() <= colon + 3) return "address has no host";
+  if (url.substr(colon + 1, 2) != "//") return "address has no host";
+  // The host is what is left of the authority without its user part and port: "https:///",
+  // "https://user@/" and "https://:443" name none.
+  std::string_view authority = url.substr(colon + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority.front() != '[') {
+    authority = authority.substr(0, authority.find(':'));
+  } else if (authority.size() >= 2 && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    authority =
+        close == std::string_view::npos ? std::string_view() : authority.substr(1, close - 1);
+  }
+  if (authority.empty()) return "address has no host";
   return std::nullopt;
 }
 

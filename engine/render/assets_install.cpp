@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/bounded_json.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -243,23 +244,15 @@ std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
     error = where + "cannot be read";
     return std::nullopt;
   }
-  bool tooDeep = false;
-  // Values nested past the limit are dropped as they are parsed, so none is ever built.
-  auto limitDepth = [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > kMaxJsonDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  try {
-    nlohmann::json doc = nlohmann::json::parse(text, limitDepth);
-    if (tooDeep) {
-      error = where + "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-      return std::nullopt;
-    }
-    return doc;
-  } catch (const nlohmann::json::parse_error& e) {
-    error = where + "not valid JSON (at byte " + std::to_string(e.byte) + ")";
+  JsonParseResult parsed = parseBoundedJson(text, kMaxJsonDepth);
+  if (!parsed.ok()) {
+    error = where +
+            (parsed.tooDeep ? "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels: "
+                            : std::string("not valid JSON: ")) +
+            parsed.error;
     return std::nullopt;
   }
+  return std::move(parsed.value);
 }
 
 void installRenderAssets(Engine& engine) {

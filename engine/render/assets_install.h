@@ -47,8 +47,29 @@ template <class T>
 using JsonAssetParser = std::shared_ptr<T> (*)(const nlohmann::json& doc, const std::string& file,
                                                std::string& error);
 
-// The loader JSON content types share: assets of type T come from
-// content/<folder>/<name>.json (at most maxBytes), checked by `parse` and named after their file.
+// One JSON content asset: content/<folder>/<name>.json (at most maxBytes), checked by `parse`
+// and named after its file; null with the reason in why.
+template <class T>
+std::shared_ptr<T> loadJsonAsset(Engine& engine, const std::string& folder, std::size_t maxBytes,
+                                 JsonAssetParser<T> parse, const std::string& name,
+                                 std::string& why) {
+  if (auto problem = assetNameProblem(name)) {
+    why = *problem;
+    return nullptr;
+  }
+  if (engine.options().contentDir.empty()) {
+    why = "there is no content folder to load " + folder + " from";
+    return nullptr;
+  }
+  const std::filesystem::path file = engine.options().contentDir / folder / (name + ".json");
+  std::optional<nlohmann::json> doc = readContentJson(file, maxBytes, why);
+  if (!doc) return nullptr;
+  std::shared_ptr<T> asset = parse(*doc, file.string(), why);
+  if (asset) asset->name = name;
+  return asset;
+}
+
+// The loader JSON content types share: assets of type T come from loadJsonAsset.
 template <class T>
 void setJsonAssetLoader(Engine& engine, std::string folder, std::size_t maxBytes,
                         JsonAssetParser<T> parse) {
@@ -56,20 +77,7 @@ void setJsonAssetLoader(Engine& engine, std::string folder, std::size_t maxBytes
   engine.assets().setLoader<T>(
       [e, folder = std::move(folder), maxBytes, parse](const std::string& name,
                                                        std::string& why) -> std::shared_ptr<Asset> {
-        if (auto problem = assetNameProblem(name)) {
-          why = *problem;
-          return nullptr;
-        }
-        if (e->options().contentDir.empty()) {
-          why = "there is no content folder to load " + folder + " from";
-          return nullptr;
-        }
-        const std::filesystem::path file = e->options().contentDir / folder / (name + ".json");
-        std::optional<nlohmann::json> doc = readContentJson(file, maxBytes, why);
-        if (!doc) return nullptr;
-        std::shared_ptr<T> asset = parse(*doc, file.string(), why);
-        if (asset) asset->name = name;
-        return asset;
+        return loadJsonAsset<T>(*e, folder, maxBytes, parse, name, why);
       });
 }
 

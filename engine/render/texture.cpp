@@ -1,15 +1,13 @@
 // Texture construction and pixel access.
 #include "engine/render/texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 namespace curbside {
 namespace {
@@ -28,14 +26,10 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
          std::uint32_t{p[3]};
 }
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-std::string sdlReason() {
+// libpng's own messages stay in `message`; the caller puts them in the error it logs.
+std::string pngReason(const png_image& image) {
   std::string text;
-  for (const char* c = SDL_GetError(); c && *c && text.size() < 200; ++c)
+  for (const char* c = image.message; *c && text.size() < 200; ++c)
     text += (static_cast<unsigned char>(*c) < 0x20) ? '?' : *c;
   return text.empty() ? "unknown reason" : text;
 }
@@ -74,32 +68,20 @@ std::shared_ptr<Texture> Texture::loadPng(const std::filesystem::path& path, std
     return nullptr;
   }
 
-  static std::once_flag initOnce;
-  std::call_once(initOnce, [] { IMG_Init(IMG_INIT_PNG); });
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) {
-    error = where + "cannot be read: " + sdlReason();
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    error = where + "the PNG image cannot be decoded: " + pngReason(image);
     return nullptr;
   }
-  SurfacePtr decoded(IMG_LoadPNG_RW(rw));
-  SDL_RWclose(rw);
-  if (!decoded) {
-    error = where + "the PNG image cannot be decoded: " + sdlReason();
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (image.width != w || image.height != h ||
+      !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    error = where + "the PNG image cannot be decoded: " + pngReason(image);
+    png_image_free(&image);
     return nullptr;
   }
-  SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba || rgba->w != static_cast<int>(w) || rgba->h != static_cast<int>(h)) {
-    error = where + "the PNG image cannot be converted to RGBA: " + sdlReason();
-    return nullptr;
-  }
-  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  std::vector<std::uint8_t> pixels(rowBytes * h);
-  if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
-  const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-  for (std::uint32_t y = 0; y < h; ++y)
-    std::memcpy(pixels.data() + rowBytes * y, src + static_cast<std::size_t>(rgba->pitch) * y,
-                rowBytes);
-  if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
   std::string why;
   auto texture = fromPixels(static_cast<int>(w), static_cast<int>(h), std::move(pixels), why);
   if (!texture) error = where + why;

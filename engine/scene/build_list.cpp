@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/bounded_json.h"
+
 namespace curbside {
 
 std::optional<BuildList> BuildList::load(const std::filesystem::path& file, std::string& error) {
@@ -22,8 +24,13 @@ std::optional<BuildList> BuildList::load(const std::filesystem::path& file, std:
 std::optional<BuildList> BuildList::parse(std::string_view text,
                                           const std::filesystem::path& baseDir,
                                           const std::string& label, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+  JsonParseResult parsed = parseBoundedJson(text, 16);
+  if (!parsed.ok()) {
+    error = label + ": " + parsed.error;
+    return std::nullopt;
+  }
+  const nlohmann::json& j = parsed.value;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
     error = label + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}";
     return std::nullopt;
   }

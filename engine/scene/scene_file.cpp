@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/scene/type_registry.h"
 #include "engine/scene/world.h"
@@ -48,13 +49,16 @@ bool SceneBuilder::parse() {
     buffer << in.rdbuf();
     text_ = buffer.str();
   }
-  document_ = nlohmann::json::parse(text_, nullptr, false);
+  // The depth is checked before anything is built: the readers below walk the tree once per
+  // level, so a file nested 100,000 deep would otherwise exhaust the stack.
+  JsonParseResult parsed = parseBoundedJson(text_, kMaxSceneFileDepth);
   text_.clear();
   text_.shrink_to_fit();
-  if (document_.is_discarded()) {
-    context_.error("not valid JSON");
+  if (!parsed.ok()) {
+    context_.error(parsed.error);
     return false;
   }
+  document_ = std::move(parsed.value);
   if (!document_.is_object() || !document_.contains("objects") ||
       !document_["objects"].is_array()) {
     context_.error("expected {\"objects\": [...]} at the top");

@@ -25,6 +25,10 @@ namespace curbside {
 
 class AssetLibrary;
 
+// Arrays and objects nest at most this deep in a scene or prefab file (an object with children
+// takes two levels); the game's own scenes reach 16.
+constexpr int kMaxSceneFileDepth = 64;
+
 // Supplies prefab trees by name; the tree stays owned by the supplier.
 using PrefabLookup = std::function<const GameObject*(const std::string& name, std::string& why)>;
 

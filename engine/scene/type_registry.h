@@ -165,6 +165,12 @@ class TypeRegistry {
   const TypeInfoBase* find() const {
     return find(std::type_index(typeid(T)));
   }
+  // Every registered name, in order.
+  std::vector<std::string> names() const {
+    std::vector<std::string> all;
+    for (const auto& [name, info] : byName_) all.push_back(name);
+    return all;
+  }
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfoBase>, std::less<>> byName_;

@@ -30,7 +30,8 @@ class PrefFile;
 // (with "-2", "-3"... if that is taken), a fresh store takes its place and one error line names
 // both files. A single unreadable value only makes that key read as unset. If the file cannot be
 // opened at all (permissions, a folder that cannot be created, another process holding it), the
-// database works in memory and every save() fails with an error line.
+// database works in memory and every save() fails with an error line; if it can still be read
+// (a folder that is read-only), it starts from the saved values all the same.
 class PrefDatabase {
  public:
   // The file's name inside the data folder ($XDG_DATA_HOME/curbside/ or --data-dir).

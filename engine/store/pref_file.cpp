@@ -23,12 +23,11 @@ namespace {
 // Marks a file as ours, so a SQLite file of another program is never taken for an empty store.
 constexpr int kApplicationId = 0x43757262;  // "Curb"
 const std::string kCreateTable =
-    "BEGIN IMMEDIATE;"
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
     "PRAGMA application_id = " +
-    std::to_string(kApplicationId) +
-    ";"
-    "COMMIT;";
+    std::to_string(kApplicationId) + ";";
+// Past this many pages the log is folded into the database after a save (about 4 MiB).
+constexpr int kFoldPages = 1000;
 // Files SQLite may keep next to the database; they belong to it and travel with it.
 constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
 
@@ -213,11 +212,68 @@ bool loadRows(sqlite3* db, Inspection& in) {
   return true;
 }
 
-Inspection inspect(sqlite3* db) {
+// Looks inside under the write lock and, when the file is blank, makes it a store before letting
+// go: two games opening one new folder at once cannot both find it blank. Read only, it just
+// looks.
+Inspection inspect(sqlite3* db, bool write = true) {
   Inspection in;
+  int rc = sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    failed(in, db, rc);
+    return in;
+  }
   if (checkIntegrity(db, in) && checkTables(db, in)) loadRows(db, in);
+  if (in.verdict == Verdict::blank && write) {
+    rc = sqlite3_exec(db, kCreateTable.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+      in.verdict = Verdict::ours;
+    else
+      failed(in, db, rc);
+  }
+  if (in.verdict == Verdict::ours) {
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) failed(in, db, rc);
+  }
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   if (in.verdict != Verdict::ours) in.rows.clear();
   return in;
+}
+
+// A file's path as an SQLite URI.
+std::string fileUri(const fs::path& path, const char* query) {
+  std::string uri = "file:";
+  for (char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// The values of a store that cannot be written here (a read-only folder cannot take the log's
+// files beside it), read without writing anything; nothing when it cannot be read either.
+std::optional<std::vector<PrefRow>> readOnly(const fs::path& path) {
+  std::error_code ec;
+  const bool logHoldsData = fs::file_size(path.string() + "-wal", ec) > 0 && !ec;
+  // Without a log to apply, the file alone is the whole store.
+  for (const char* query : {"mode=ro", logHoldsData ? nullptr : "immutable=1"}) {
+    if (!query) continue;
+    sqlite3* raw = nullptr;
+    const std::string uri = fileUri(path, query);
+    int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> db(raw, &sqlite3_close_v2);
+    if (rc != SQLITE_OK) continue;
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    Inspection in = inspect(raw, false);
+    if (in.verdict == Verdict::ours) return std::move(in.rows);
+    if (in.verdict == Verdict::blank) return std::vector<PrefRow>();
+  }
+  return std::nullopt;
 }
 
 // A rename that never replaces an existing file; returns 0 or the errno.
@@ -240,7 +296,7 @@ std::string timestamp() {
 }
 
 // Moves the file to "<name>.unreadable-<time>", adding "-2", "-3"... when that name is taken,
-// so an earlier set-aside file is never overwritten. Side files go along with it.
+// so an earlier set-aside file is never overwritten. Side files holding data go along with it.
 bool moveAside(const fs::path& path, fs::path& target, std::string& error) {
   const std::string base = path.string() + ".unreadable-" + timestamp();
   for (int n = 1; n <= 1000; ++n) {
@@ -255,8 +311,11 @@ bool moveAside(const fs::path& path, fs::path& target, std::string& error) {
       fs::path side = path.string() + suffix;
       std::error_code ec;
       if (!fs::exists(side, ec)) continue;
-      // A journal left behind would be replayed into the new, empty file.
-      if (renameNoReplace(side, target.string() + suffix) != 0) fs::remove(side, ec);
+      // A journal or log left behind would be replayed into the new, empty file. One that holds
+      // nothing, and the log's index (rebuilt from the log), need not go along.
+      const bool carriesData = std::string_view(suffix) != "-shm" && fs::file_size(side, ec) > 0;
+      if (!carriesData || renameNoReplace(side, target.string() + suffix) != 0)
+        fs::remove(side, ec);
     }
     return true;
   }
@@ -279,9 +338,9 @@ sqlite3* connect(const fs::path& path, std::string& error) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  // A rollback journal (not WAL) keeps a read-only folder readable. EXTRA is FULL plus a sync of
-  // the folder once the journal is deleted, without which a power cut right after a commit could
-  // bring the journal back and undo it.
+  // Until the write-ahead log is in use (and for good if it cannot be), the rollback journal:
+  // EXTRA is FULL plus a sync of the folder once the journal is deleted, without which a power
+  // cut right after a commit could bring the journal back and undo it.
   sqlite3_exec(db, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
   return db;
 }
@@ -324,11 +383,21 @@ PrefFile::Opened PrefFile::open(const fs::path& path) {
 
   if (in.verdict == Verdict::unusable) {
     out.failure = in.reason;
+    file.reset();
+    if (std::optional<std::vector<PrefRow>> rows = readOnly(path)) {
+      Log::error("Preferences file " + quotedPath(path) + " can only be read (" + out.failure +
+                 "); the saved preferences are loaded, but changes are kept in memory only and "
+                 "will not be saved");
+      out.rows = std::move(*rows);
+      return out;
+    }
     logUnusable(path, out.failure);
     return out;
   }
   if (in.verdict == Verdict::unreadable) {
-    file.reset();  // closed before it is renamed
+    // Closed before it is renamed, without folding its log into it: both go aside as they are.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    file.reset();
     const std::string opening =
         "Preferences file " + quotedPath(path) + " could not be read (" + in.reason + "); ";
     fs::path aside;
@@ -339,19 +408,28 @@ PrefFile::Opened PrefFile::open(const fs::path& path) {
       return out;
     }
     db = connect(path, error);
-    if (db) file.reset(new PrefFile(db));
-    if (!file || !file->prepare(true, error)) {
+    if (db) {
+      file.reset(new PrefFile(db));
+      Inspection fresh = inspect(db);
+      if (fresh.verdict != Verdict::ours) {
+        error = fresh.reason;
+        file.reset();
+      }
+      in.rows = std::move(fresh.rows);  // only another game starting at this moment saved any
+    }
+    if (!file || !file->prepare(error)) {
       out.failure = "a new file could not be created: " + error;
       Log::error(opening + "moved it to " + quotedPath(aside) + ", but " + out.failure +
                  "; preferences are kept in memory only and will not be saved");
       return out;
     }
     Log::error(opening + "moved it to " + quotedPath(aside) + " and started from defaults");
+    out.rows = std::move(in.rows);
     out.file = std::move(file);
     return out;
   }
 
-  if (!file->prepare(in.verdict == Verdict::blank, error)) {
+  if (!file->prepare(error)) {
     out.failure = error;
     logUnusable(path, out.failure);
     return out;
@@ -364,15 +442,9 @@ PrefFile::Opened PrefFile::open(const fs::path& path) {
   return out;
 }
 
-bool PrefFile::prepare(bool createTable, std::string& error) {
+bool PrefFile::prepare(std::string& error) {
   sqlite3* db = db_.get();
-  if (sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      (createTable &&
-       sqlite3_exec(db, kCreateTable.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
-    error = sqliteMessage(db);
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  }
+  useLog();
   auto make = [&](Statement& statement, const char* sql) {
     sqlite3_stmt* raw = nullptr;
     bool ok =
@@ -424,6 +496,11 @@ bool PrefFile::write(const PrefChange& change, std::string& error) {
 }
 
 bool PrefFile::commit(bool clearAll, const std::vector<PrefChange>& changes, std::string& error) {
+  // A log past its limit is folded into the database after this commit. The fold flushes the log
+  // before anything else, which makes this commit durable too, so the commit skips its own flush
+  // and the save stays at two.
+  const bool fold = wal_ && logPages_ >= kFoldPages;
+  if (fold) sqlite3_exec(db_.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   bool ok = run(begin_.get(), error) && (!clearAll || run(eraseAll_.get(), error));
   for (std::size_t i = 0; ok && i < changes.size(); ++i) ok = write(changes[i], error);
   ok = ok && run(commit_.get(), error);
@@ -431,7 +508,61 @@ bool PrefFile::commit(bool clearAll, const std::vector<PrefChange>& changes, std
     std::string ignored;
     run(rollback_.get(), ignored);
   }
+  if (fold) {
+    ok = ok && foldLog(error);
+    sqlite3_exec(db_.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  }
   return ok;
+}
+
+// Write-ahead logging with every commit flushed (synchronous FULL): a save is one append to the
+// log and one flush of it, and survives a kill or a power cut once that flush returns. The log is
+// folded into the database here (a log a killed run left behind), when it grows past its limit,
+// and when the last connection closes. A file that cannot take a log (no -wal or -shm beside it)
+// stays on its rollback journal.
+void PrefFile::useLog() {
+  sqlite3* db = db_.get();
+  std::string mode;
+  query(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* row) {
+    mode = columnText(row, 0);
+    return false;
+  });
+  wal_ = mode == "wal";
+  if (!wal_) return;
+  sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  // Our own hook replaces the automatic checkpoint, which would add its flushes to a save.
+  sqlite3_wal_hook(
+      db,
+      [](void* self, sqlite3*, const char*, int pages) {
+        static_cast<PrefFile*>(self)->logPages_ = pages;
+        return SQLITE_OK;
+      },
+      this);
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // The first flush of a new log also syncs the folder, so a power cut keeps the log's name;
+  // done here, it costs no save a flush.
+  std::string ignored;
+  flushLog(ignored);
+}
+
+bool PrefFile::flushLog(std::string& error) {
+  sqlite3_file* log = nullptr;
+  int rc = sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+  if (rc == SQLITE_OK && log && log->pMethods) rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  if (rc == SQLITE_OK) return true;
+  error = std::string("the log could not be flushed (") + sqlite3_errstr(rc) + ")";
+  return false;
+}
+
+bool PrefFile::foldLog(std::string& error) {
+  int rc =
+      sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    logPages_ = 0;
+    return true;
+  }
+  // Another connection held part of the log back: flush the log itself, so the commit is safe.
+  return flushLog(error);
 }
 
 }  // namespace curbside

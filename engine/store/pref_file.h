@@ -42,8 +42,8 @@ class PrefFile {
   PrefFile(const PrefFile&) = delete;
   PrefFile& operator=(const PrefFile&) = delete;
 
-  // Applies everything in one transaction: all of it or, on failure, none of it. On failure
-  // `error` holds SQLite's message.
+  // Applies everything in one transaction: all of it or, on failure, none of it, flushed to disk
+  // with at most two flushes. On failure `error` holds SQLite's message.
   bool commit(bool clearAll, const std::vector<PrefChange>& changes, std::string& error);
 
  private:
@@ -56,12 +56,17 @@ class PrefFile {
   using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
   explicit PrefFile(sqlite3* db) : db_(db) {}
-  bool prepare(bool createTable, std::string& error);
+  bool prepare(std::string& error);
+  void useLog();
+  bool flushLog(std::string& error);
+  bool foldLog(std::string& error);
   bool write(const PrefChange& change, std::string& error);
   bool run(sqlite3_stmt* statement, std::string& error);
 
   std::unique_ptr<sqlite3, DbCloser> db_;
   Statement begin_, commit_, rollback_, upsert_, erase_, eraseAll_;
+  bool wal_ = false;  // on the write-ahead log, not the rollback journal
+  int logPages_ = 0;  // pages in the log after the last commit
 };
 
 }  // namespace curbside

@@ -269,10 +269,11 @@ std::optional<std::string> UiSystem::reachable(GameObject& widget, Selectable& t
   return name + " is covered by " + quoted(hit.graphic->gameObject());
 }
 
-std::optional<std::string> UiSystem::tap(GameObject& widget) {
+std::optional<std::string> UiSystem::reachableWidget(GameObject& widget, Selectable*& target,
+                                                     Vector2& at) {
   std::string name = quoted(widget);
   if (!widget.activeInHierarchy() || widget.isDestroying()) return name + " is inactive";
-  Selectable* target = widget.getComponent<Selectable>();
+  target = widget.getComponent<Selectable>();
   if (!target) return name + " has no Button, Toggle, Slider or Scrollbar to press";
   if (!target->isEnabled())
     return name + " is inactive: its " + target->typeName() + " is disabled";
@@ -284,12 +285,25 @@ std::optional<std::string> UiSystem::tap(GameObject& widget) {
   if (!groups.blocksRaycasts)
     return name + " is blocked: the CanvasGroup on " + quoted(*groups.passesRaycastsAt) +
            " lets the pointer through";
+  return reachable(widget, *target, at);
+}
+
+std::optional<std::string> UiSystem::tap(GameObject& widget) {
+  Selectable* target = nullptr;
   Vector2 at;
-  if (auto error = reachable(widget, *target, at)) return error;
+  if (auto error = reachableWidget(widget, target, at)) return error;
   InputEventQueue& queue = input_.injected();
   queue.push(InputEvent::pointerDown(at));
   queue.nextFrame();
   queue.push(InputEvent::pointerUp(at));
+  return std::nullopt;
+}
+
+std::optional<std::string> UiSystem::click(GameObject& widget) {
+  Selectable* target = nullptr;
+  Vector2 at;
+  if (auto error = reachableWidget(widget, target, at)) return error;
+  engine_.world().guarded(*target, "click", [&] { target->click(); });
   return std::nullopt;
 }
 

@@ -90,6 +90,9 @@ class UiSystem : public EngineSystem {
   // cannot be reached by the pointer (covered, masked, off screen, under a canvas group).
   std::optional<std::string> tap(std::string_view path);
   std::optional<std::string> tap(GameObject& widget);
+  // Clicks the widget at once when a tap would reach it (a keyboard shortcut for it); the same
+  // error text as tap otherwise.
+  std::optional<std::string> click(GameObject& widget);
   // Taps the one active, interactable Button whose own or child Text reads exactly `label`.
   std::optional<std::string> tapLabel(std::string_view label);
 
@@ -113,6 +116,8 @@ class UiSystem : public EngineSystem {
             const UiPlacement& placed, const GroupState& groups, std::optional<Rect> clip,
             std::vector<UiNode>& out) const;
   std::optional<std::string> reachable(GameObject& widget, Selectable& target, Vector2& at) const;
+  // The checks of tap: target is the widget's Selectable and at the point a pointer would press.
+  std::optional<std::string> reachableWidget(GameObject& widget, Selectable*& target, Vector2& at);
 
   Engine& engine_;
   Input& input_;

@@ -26,6 +26,7 @@ struct Sound {
   static void reflect(TypeInfo<Sound>& t);
 };
 
+// The music and sounds of the game by name, played at the stored volumes.
 // The first manager created lives for the rest of the process; later copies remove themselves.
 class AudioManager : public Behaviour {
  public:

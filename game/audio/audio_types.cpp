@@ -17,4 +17,9 @@ void registerGameAudioTypes() {
   types.add<MusicManager>("MusicManager");
 }
 
+void resetAudioStatics() {
+  AudioManager::instance = nullptr;
+  MusicManager::instance = nullptr;
+}
+
 }  // namespace curbside

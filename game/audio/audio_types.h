@@ -6,4 +6,7 @@ namespace curbside {
 // Safe to call more than once.
 void registerGameAudioTypes();
 
+// No audio manager or music keeper, as at process start.
+void resetAudioStatics();
+
 }  // namespace curbside

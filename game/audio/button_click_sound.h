@@ -6,6 +6,7 @@
 
 namespace curbside {
 
+// Makes the button on its object play the click sound.
 class PlayButtonClickSound : public Behaviour {
  public:
   Ref<Button> button;  // the button on the same object, taken at start

@@ -6,6 +6,7 @@
 
 namespace curbside {
 
+// Keeps the menu music playing through the menu scenes and ends it in the later ones.
 class MusicManager : public Behaviour {
  public:
   static inline Ref<MusicManager> instance;

@@ -8,6 +8,7 @@
 
 namespace curbside {
 
+// The settings sliders for the music and sound volumes, kept across launches.
 class SoundMusicSettingScript : public Behaviour {
  public:
   Ref<Slider> Soundvolume;

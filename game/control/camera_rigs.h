@@ -12,6 +12,7 @@
 
 namespace curbside {
 
+// A camera pivot turned by pointer drags that die away.
 class CameraController : public Behaviour {
  public:
   float _lerpRate = 0;
@@ -32,6 +33,7 @@ class CameraController : public Behaviour {
   MouseMovedSubscription subscription_;
 };
 
+// A turntable that one finger dragged sideways turns about the vertical.
 class rotatetion : public Behaviour {
  public:
   float rotatespeedModifier = 0.1f;  // degrees per pixel
@@ -42,6 +44,7 @@ class rotatetion : public Behaviour {
   static void reflect(TypeInfo<rotatetion>& t);
 };
 
+// Records its camera's pose as the scene starts, for resetplayer to put back.
 class camposeobject : public Behaviour {
  public:
   void start() override;
@@ -49,6 +52,7 @@ class camposeobject : public Behaviour {
   static void reflect(TypeInfo<camposeobject>&) {}
 };
 
+// A button that puts the camera back in the pose recorded as the scene started.
 class resetplayer : public Behaviour {
  public:
   // The recorded pose, shared by the whole process.

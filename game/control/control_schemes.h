@@ -13,6 +13,7 @@ namespace curbside {
 
 class OrbitCamera;
 
+// The gameplay buttons that switch between wheel and button steering and cycle the camera.
 class UIHandler : public Behaviour {
  public:
   // Chase framings of the camera cycle by its state before a press: distance behind, height.
@@ -60,6 +61,7 @@ class myhndler : public Behaviour {
   static void reflect(TypeInfo<myhndler>& t);
 };
 
+// Buttons that freeze the player's vehicle in place and let it go again.
 class brke : public Behaviour {
  public:
   Ref<Rigidbody> playerr;

@@ -10,6 +10,7 @@
 #include "game/control/input_manager.h"
 #include "game/control/orbit_camera.h"
 #include "game/control/vehicle_switch.h"
+#include "game/progress/player_preferences.h"
 #include "game/vehicle/vehicle_kit.h"
 
 namespace curbside {
@@ -27,6 +28,7 @@ void registerControlTypes() {
   r.add<rotatetion>("rotatetion");
   r.add<camposeobject>("camposeobject");
   r.add<resetplayer>("resetplayer");
+  setSteeringChoiceApplier(&VehicleKit::setSteeringWheelMode);
 
   StaticsRegistry::add("TruckSwitchManager.SELECTED_TRUCK",
                        [] { return nlohmann::json(TruckSwitchManager::SELECTED_TRUCK); });
@@ -41,6 +43,12 @@ void registerControlTypes() {
     Vector3 e = resetplayer::myrotation.eulerAngles();
     return nlohmann::json::array({e.x, e.y, e.z});
   });
+}
+
+void resetControlStatics() {
+  TruckSwitchManager::SELECTED_TRUCK = 0;
+  resetplayer::myposition = Vector3{};
+  resetplayer::myrotation = Quaternion::identity();
 }
 
 }  // namespace curbside

@@ -6,4 +6,7 @@ namespace curbside {
 // Also registers the vehicle package's types these build on. Safe to call again.
 void registerControlTypes();
 
+// The first vehicle chosen and the camera pose not yet recorded, as at process start.
+void resetControlStatics();
+
 }  // namespace curbside

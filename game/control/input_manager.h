@@ -49,6 +49,7 @@ class MouseMovedSubscription {
   int id_ = 0;
 };
 
+// Turns a held pointer or finger into the pointer-drag event MouseMoved.
 class InputManager : public Behaviour {
  public:
   using MouseMovedCallback = MouseMovedEvent::Callback;

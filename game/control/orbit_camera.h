@@ -9,6 +9,7 @@
 
 namespace curbside {
 
+// A camera that circles the player's vehicle under finger drags.
 class OrbitCamera : public Behaviour {
  public:
   Ref<Transform> target;

@@ -12,6 +12,7 @@ namespace curbside {
 
 class ChaseCamera;
 
+// Keeps the vehicle chosen in the garage and removes the others as the level starts.
 class TruckSwitchManager : public Behaviour {
  public:
   static constexpr int kSlotCount = 6;

@@ -16,6 +16,7 @@ namespace curbside {
 class CourseBuilder;
 class VehicleController;
 
+// Drives and parks the level being played through the same inputs a player uses.
 class Autopilot : public EngineSystem {
  public:
   enum class Outcome { driving, completed, failed, timesUp };

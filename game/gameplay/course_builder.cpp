@@ -20,7 +20,7 @@
 #include "game/gameplay/moving_props.h"
 #include "game/gameplay/pickups_and_hurdles.h"
 #include "game/gameplay/spawners.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 
 namespace curbside {
 namespace {

@@ -21,6 +21,7 @@ class PlayerPositionManager;
 class TruckSwitchManager;
 class objectivecontroler;
 
+// Builds the level being played from the level table: its goal, hazards, hurdles and props.
 class CourseBuilder : public Behaviour {
  public:
   Ref<LevelTable> table;

@@ -10,8 +10,11 @@
 #include "game/audio/audio_manager.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/level_in_play.h"
+#include "game/progress/level_records.h"
 #include "game/progress/level_unlock_keys.h"
 #include "game/services/ad_service.h"
 #include "game/services/analytics.h"
@@ -57,10 +60,7 @@ void GameManager::readForGame() {
 }
 
 void GameManager::pauseGame() {
-  show(pauseMenu, true);
-  requestFullScreenAd();
-  GameClock::setTimeScale(0);
-  TimeManager::isTimerPaused = true;
+  stopPlay(pauseMenu, true);
 }
 
 void GameManager::resumeGame() {
@@ -74,35 +74,31 @@ void GameManager::restartGame() {
   restartcheck = true;
   GameClock::setTimeScale(1);
   TimeManager::isTimerPaused = true;
+  // A retry deals the same level's hand again, however the level was started.
+  LevelInPlay::choose(PlayerPositionManager::currentLevel);
   leaveTo(kGameplayScene);
 }
 
 void GameManager::timesUpNow() {
   if (timesupchk) return;
   timesupchk = true;
-  show(timesUp, true);
-  requestFullScreenAd();
-  TimeManager::isTimerPaused = true;
-  GameClock::setTimeScale(0);
+  stopPlay(timesUp, true);
 }
 
 void GameManager::levelFailed() {
   if (levfaildchk) return;
   levfaildchk = true;
-  show(levelFailedMenu, true);
-  requestFullScreenAd();
-  TimeManager::isTimerPaused = true;
-  GameClock::setTimeScale(0);
+  stopPlay(levelFailedMenu, true);
 }
 
 void GameManager::levelComplete() {
   if (levelcompletecheck) return;
   levelcompletecheck = true;
-  show(levelCompleteMenu, true);
+  // Completion asks for no ad.
+  stopPlay(levelCompleteMenu, false);
   cashEarned(PlayerPositionManager::currentLevel);
   unlockLevels(PlayerPositionManager::currentLevel);
-  GameClock::setTimeScale(0);
-  TimeManager::isTimerPaused = true;
+  recordResult(PlayerPositionManager::currentLevel);
   // Zero-based here; the level-start event sends the one-based number.
   AnalyticsInit::AnalyticsLevelUp("LevelNo", PlayerPositionManager::currentLevel);
 }
@@ -128,7 +124,7 @@ void GameManager::nextLevel() {
     leaveTo(kMainMenuScene);
     return;
   }
-  PlayerPositionManager::currentLevel = PlayerPositionManager::currentLevel + 1;
+  LevelInPlay::choose(PlayerPositionManager::currentLevel + 1);
   requestFullScreenAd();
   leaveTo(kGameplayScene);
 }
@@ -160,6 +156,21 @@ void GameManager::cashEarned(int number) {
   }
   // Early levels flush at once so a new player's first rewards survive a crash.
   if (number <= 8) PrefStore::save();
+}
+
+void GameManager::stopPlay(const Ref<GameObject>& panel, bool withAd) {
+  show(panel, true);
+  if (withAd) requestFullScreenAd();
+  TimeManager::isTimerPaused = true;
+  GameClock::setTimeScale(0);
+}
+
+void GameManager::recordResult(int number) {
+  if (number < 0 || number >= kLevelCount) return;
+  // The scene's countdown rates the attempt; without one the level still counts as done.
+  const TimeManager* timer = world().findObjectOfType<TimeManager>();
+  LevelRecords::recordCompletion(number, timer ? timer->givingStars() : 1,
+                                 timer ? timer->elapsedTime() : -1.0f);
 }
 
 void GameManager::leaveTo(const std::string& sceneName) {

@@ -14,6 +14,7 @@ namespace curbside {
 
 class SceneLoaderScript;
 
+// The state machine of one level attempt: pause, failure, time-out, completion and leaving.
 class GameManager : public Behaviour {
  public:
   static constexpr char kGameplayScene[] = "Main 1";
@@ -63,7 +64,12 @@ class GameManager : public Behaviour {
   static void reflect(TypeInfo<GameManager>& t);
 
  private:
+  // What pausing and the three endings share: show the panel that stops play, ask for an ad
+  // where that stop has one, hold the countdown and freeze scaled time.
+  void stopPlay(const Ref<GameObject>& panel, bool withAd);
   void leaveTo(const std::string& sceneName);
+  // Keeps the level's best rating and time for the level selection.
+  void recordResult(int number);
   bool loadStarted_ = false;
 };
 

@@ -21,7 +21,6 @@ void registerGameplayTypes() {
   TypeRegistry& r = TypeRegistry::instance();
   r.add<GameManager>("GameManager");
   r.add<TimeManager>("TimeManager");
-  r.add<Solaris>("Solaris");
   r.add<myscore>("myscore");
   r.add<park>("park");
   r.add<colider>("colider");
@@ -47,9 +46,12 @@ void registerGameplayTypes() {
   StaticsRegistry::add("TimeManager.isTimerPaused",
                        [] { return nlohmann::json(TimeManager::isTimerPaused); });
   StaticsRegistry::add("TimeManager.maxTime", [] { return nlohmann::json(TimeManager::maxTime); });
-  StaticsRegistry::add("Solaris.PLAYER_CASH", [] {
-    return nlohmann::json(static_cast<std::int32_t>(Solaris::PLAYER_CASH));
-  });
+}
+
+void resetGameplayStatics() {
+  GameManager::instance = nullptr;
+  TimeManager::isTimerPaused = true;
+  TimeManager::maxTime = 120;
 }
 
 }  // namespace curbside

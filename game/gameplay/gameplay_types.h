@@ -6,4 +6,7 @@ namespace curbside {
 // Safe to call again.
 void registerGameplayTypes();
 
+// No controller, the countdown held and the default time limit, as at process start.
+void resetGameplayStatics();
+
 }  // namespace curbside

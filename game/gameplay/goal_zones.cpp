@@ -29,10 +29,14 @@ void park::fixedUpdate() {
   const Transform& zone = transform();
   distance = Vector3::distance(player->transform().position(), zone.position());
   angle = Vector3::angle(player->transform().forward(), zone.forward());
+  const Rigidbody* body = player->getComponent<Rigidbody>();
+  speed = body ? body->velocity().magnitude() : 0.0f;
 }
 
 void park::onTriggerStay(Collider& other) {
-  if (!(distance < kMaxDistance && angle < kMaxAngle) || !carriesTag(other, kPlayerTag)) return;
+  if (!(distance < kMaxDistance && angle < kMaxAngle && speed < kMaxSpeed) ||
+      !carriesTag(other, kPlayerTag))
+    return;
   // No memory of success: every qualifying step repeats this until completion stops time.
   show(circle, true);
   show(patical, true);
@@ -59,6 +63,7 @@ void park::complete() {
 void park::reflect(TypeInfo<park>& t) {
   t.field("distance", &park::distance)
       .field("angle", &park::angle)
+      .field("speed", &park::speed)
       .field("player", &park::player)
       .field("circle", &park::circle)
       .field("patical", &park::patical)

@@ -15,14 +15,17 @@ namespace curbside {
 
 class GameManager;
 
-// The parking zone: its object marks the place and the direction to park in.
+// The parking zone: its object marks the place and the direction to park in; the vehicle parks
+// by standing there, close to the centre and pointing roughly its way.
 class park : public Behaviour {
  public:
   static constexpr float kMaxDistance = 1.0f;  // world units, strict
   static constexpr float kMaxAngle = 80.0f;    // degrees, strict
+  static constexpr float kMaxSpeed = 0.3f;     // metres per second, strict: passing through fails
 
   float distance = 0;
   float angle = 0;
+  float speed = 0;  // the vehicle's, on this physics step
   Ref<GameObject> player;
   Ref<GameObject> circle, patical, actioncam, chasecam, ctrlcnvs;
   Ref<AudioSource> nAudioSource;

@@ -15,6 +15,7 @@ namespace curbside {
 
 class GameManager;
 
+// A hazard patch that drains the health bar while the vehicle stays in it and then fails the level.
 class hit2 : public Behaviour {
  public:
   static constexpr float kDrainPerStep = 0.01f;
@@ -32,6 +33,7 @@ class hit2 : public Behaviour {
   static void reflect(TypeInfo<hit2>& t);
 };
 
+// Each bump of the vehicle drains a bar; once it is empty an animation halts.
 class stopanimation : public Behaviour {
  public:
   static constexpr float kDrainPerHit = 0.1f;

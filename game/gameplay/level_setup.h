@@ -10,13 +10,15 @@
 #include "engine/scene/routines.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/graphic.h"
+#include "game/progress/level_in_play.h"
 
 namespace curbside {
 
+// Keeps the current level's content and puts the vehicle on its start marker.
 class PlayerPositionManager : public Behaviour {
  public:
-  // Zero-based; set by the level selection, advanced by "next", kept across scene loads.
-  static inline std::int32_t currentLevel = 0;
+  // The level being played (zero-based); its storage sits with the progress.
+  static inline std::int32_t& currentLevel = LevelInPlay::index;
   static constexpr float kPlacementDelay = 0.2f;
 
   std::vector<Ref<GameObject>> playerPositions;  // start marker per level index

@@ -44,6 +44,7 @@ enum class PieceKind {
   traffic,  // a side lane where cars come and go; size.z is its length along the heading
 };
 
+// One piece placed on a course: a wall, cone, barrier, token, hazard and so on.
 struct CoursePiece {
   PieceKind kind = PieceKind::wall;
   GroundPose pose;
@@ -56,6 +57,7 @@ struct RoutePoint {
   bool reverse = false;
 };
 
+// One level's course: time limit, objective, start, goal, pieces and route.
 struct LevelCourse {
   std::int32_t timeLimit = 60;  // whole seconds
   std::string objective;
@@ -67,6 +69,7 @@ struct LevelCourse {
   std::vector<RoutePoint> route;
 };
 
+// The courses of all the levels, read from content/levels.
 class LevelTable : public Asset {
  public:
   static constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;

@@ -3,7 +3,7 @@
 
 #include "engine/scene/game_object.h"
 #include "game/gameplay/level_setup.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 
 namespace curbside {
 

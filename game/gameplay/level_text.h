@@ -22,6 +22,7 @@ class texttyper : public Behaviour {
   static void reflect(TypeInfo<texttyper>& t);
 };
 
+// The help caption shown, with its text, each time its panel opens.
 class LevelText : public Behaviour {
  public:
   Ref<GameObject> LevStartHelp;

@@ -1,4 +1,4 @@
-// The level countdown, the per-level time limits and the player's cash balance.
+// The level countdown and the per-level time limits.
 #include "game/gameplay/level_timer.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_table.h"
+#include "game/progress/cash_balance.h"
 
 namespace curbside {
 
@@ -49,44 +50,22 @@ std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std:
 
 void installLevelDataAssets(Engine& engine) {
   installLevelTableAssets(engine);
-  setJsonAssetLoader<solaris>(engine, "levels", solaris::kMaxFileBytes, &solaris::fromJson);
+  // The limits of a level table come from the table the course builder loads too, so the file
+  // is read and checked once; only a file of bare limits is read for them alone.
+  Engine* e = &engine;
+  engine.assets().setLoader<solaris>(
+      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
+        std::string notATable;
+        if (const LevelTable* table = e->assets().find<LevelTable>(name, &notATable)) {
+          auto data = std::make_shared<solaris>();
+          for (const LevelCourse& course : table->levels)
+            data->levelTimes.push_back(course.timeLimit);
+          return data;
+        }
+        return loadJsonAsset<solaris>(*e, "levels", solaris::kMaxFileBytes, &solaris::fromJson,
+                                      name, why);
+      });
 }
-
-// ---- cash ----
-
-CashBalance::operator std::int32_t() const {
-  // Without a store (no engine running) there is nothing to read yet; try again next time.
-  if (!loaded_ && PrefStore::active()) {
-    value_ = PrefStore::getInt(Solaris::kCashKey, 0);
-    loaded_ = true;
-  }
-  return value_;
-}
-
-CashBalance& CashBalance::operator=(std::int32_t value) {
-  value_ = value;
-  loaded_ = true;
-  return *this;
-}
-
-void CashBalance::reload() {
-  loaded_ = false;
-  value_ = *this;
-}
-
-void Solaris::credit(std::int32_t amount) {
-  std::int32_t before = PLAYER_CASH;
-  PLAYER_CASH = static_cast<std::int32_t>(static_cast<std::uint32_t>(before) +
-                                          static_cast<std::uint32_t>(amount));
-  PrefStore::setInt(kCashKey, PLAYER_CASH);
-}
-
-void Solaris::awake() {
-  world().destroy(gameObject());
-  PLAYER_CASH.reload();
-}
-
-void Solaris::reflect(TypeInfo<Solaris>&) {}
 
 // ---- countdown ----
 

@@ -1,4 +1,4 @@
-// The level countdown, the per-level time limits and the player's cash balance.
+// The level countdown and the per-level time limits.
 #pragma once
 
 #include <cstdint>
@@ -34,34 +34,7 @@ class solaris : public Asset {
 // content/levels/<name>.json.
 void installLevelDataAssets(Engine& engine);
 
-// The cash balance, read from the store on its first use in the process. Writers set it and
-// then store it under "PLAYER_CASH"; the two agree after every write.
-class CashBalance {
- public:
-  operator std::int32_t() const;
-  CashBalance& operator=(std::int32_t value);
-  // Takes the stored value again (0 when nothing is stored).
-  void reload();
-
- private:
-  mutable std::int32_t value_ = 0;
-  mutable bool loaded_ = false;
-};
-
-class Solaris : public Behaviour {
- public:
-  static constexpr char kCashKey[] = "PLAYER_CASH";
-  static inline CashBalance PLAYER_CASH;
-
-  // Adds (or, negative, takes) an amount and stores the result, without flushing. Wraps
-  // around rather than overflowing: nothing clamps stored values.
-  static void credit(std::int32_t amount);
-
-  // The component only reloads the balance and then removes its object.
-  void awake() override;
-  static void reflect(TypeInfo<Solaris>& t);
-};
-
+// The level's countdown: takes the level's time limit and calls time's up at zero.
 class TimeManager : public Behaviour {
  public:
   static constexpr char kTimesUpText[] = "Time's UP";
@@ -83,6 +56,8 @@ class TimeManager : public Behaviour {
   void updatePlayerCash(int cashEarnd);
   // 3 with more than half the level's limit left, 2 with more than 20 s, otherwise 1.
   int givingStars() const;
+  // Seconds of the level's limit used so far in this attempt.
+  float elapsedTime() const { return levelLimit_ - maxTime; }
 
   static void reflect(TypeInfo<TimeManager>& t);
 
@@ -90,7 +65,7 @@ class TimeManager : public Behaviour {
   float levelLimit_ = 0;
 };
 
-// Shows the stored balance, so it follows every writer.
+// The cash line on screen: shows the stored balance, so it follows every writer.
 class myscore : public Behaviour {
  public:
   Ref<Text> totalScoreTEXT;

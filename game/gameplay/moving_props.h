@@ -13,7 +13,7 @@
 
 namespace curbside {
 
-// Turns by the Euler angles whichposition × sped every frame.
+// A prop that turns by the Euler angles whichposition × sped every frame.
 class treficcar : public Behaviour {
  public:
   Vector3 whichposition;
@@ -36,7 +36,7 @@ class treficcr : public Behaviour {
   static void reflect(TypeInfo<treficcr>& t);
 };
 
-// Moves by whichposition × speed every frame.
+// A prop that moves by whichposition × speed every frame.
 class forward : public Behaviour {
  public:
   Vector3 whichposition;
@@ -45,7 +45,8 @@ class forward : public Behaviour {
   static void reflect(TypeInfo<forward>& t);
 };
 
-// Each frame books one step two seconds later; a "HandleTrigger" contact stops it for good.
+// A walker: each frame books one step two seconds later; a "HandleTrigger" contact stops it for
+// good.
 class walk : public Behaviour {
  public:
   static constexpr float kStepDelay = 2;
@@ -78,7 +79,7 @@ class Move_AtoB_then_BtoA : public Behaviour {
   static void reflect(TypeInfo<Move_AtoB_then_BtoA>& t);
 };
 
-// 100 degrees per second about the vertical, timed.
+// A prop that spins 100 degrees a second about the vertical, timed.
 class Rotate : public Behaviour {
  public:
   static constexpr float kDegreesPerSecond = 100;
@@ -88,7 +89,7 @@ class Rotate : public Behaviour {
   static void reflect(TypeInfo<Rotate>& t);
 };
 
-// Three parts turning about their own up, forward and right axes, timed.
+// A prop of three parts turning about their own up, forward and right axes, timed.
 class RotateFromAtoB_ThenBtoA : public Behaviour {
  public:
   float degreeStep = 45;
@@ -97,7 +98,7 @@ class RotateFromAtoB_ThenBtoA : public Behaviour {
   static void reflect(TypeInfo<RotateFromAtoB_ThenBtoA>& t);
 };
 
-// Turns by (xAngle, yAngle, zAngle) every frame.
+// A hurdle that turns by (xAngle, yAngle, zAngle) every frame.
 class RotateHurdles : public Behaviour {
  public:
   float xAngle = 0, yAngle = 0, zAngle = 0;
@@ -105,19 +106,20 @@ class RotateHurdles : public Behaviour {
   static void reflect(TypeInfo<RotateHurdles>& t);
 };
 
-// 60 degrees per second about the own up axis, timed; two names for the same prop.
+// A prop that spins 60 degrees a second about its own up axis, timed; two names for it.
 class Rotatee : public Behaviour {
  public:
   static constexpr float kDegreesPerSecond = 60;
   void update() override;
   static void reflect(TypeInfo<Rotatee>&) {}
 };
+// The same spinning prop as Rotatee, under the name other scenes use.
 class rotate : public Rotatee {
  public:
   static void reflect(TypeInfo<rotate>& t);
 };
 
-// Yaw advances by curve(time) × speed degrees a frame; pitch and roll are held at 0.
+// A prop whose yaw advances by curve(time) × speed degrees a frame; pitch and roll are held at 0.
 class Rotator : public Behaviour {
  public:
   AnimationCurve curve;

@@ -9,7 +9,8 @@
 
 namespace curbside {
 
-// Placed on a vehicle; works on that vehicle's own rigid body.
+// The vehicle's bumps that do not end the attempt: it stops dead at a stop line and lifts the
+// barriers it hits. Placed on a vehicle; works on that vehicle's own rigid body.
 class CarHandler : public Behaviour {
  public:
   static constexpr char kFinishTag[] = "Finish";
@@ -21,6 +22,7 @@ class CarHandler : public Behaviour {
   static void reflect(TypeInfo<CarHandler>& t);
 };
 
+// A pickup that plays its sound and vanishes when the vehicle drives through it.
 class picups : public Behaviour {
  public:
   static constexpr char kPickupTag[] = "picup";
@@ -32,6 +34,7 @@ class picups : public Behaviour {
   static void reflect(TypeInfo<picups>& t);
 };
 
+// A trigger that shows a hidden object two seconds after the vehicle drives in.
 class onsinghm : public Behaviour {
  public:
   static constexpr float kDelay = 2;
@@ -43,6 +46,7 @@ class onsinghm : public Behaviour {
   static void reflect(TypeInfo<onsinghm>& t);
 };
 
+// A trigger that swaps the chase camera for a fly-by camera when the vehicle drives in.
 class planeslide : public Behaviour {
  public:
   Ref<GameObject> chasecam, planecam;

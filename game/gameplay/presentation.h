@@ -7,6 +7,7 @@
 
 namespace curbside {
 
+// Hands over from the intro camera to the gameplay camera and canvas when the intro ends.
 class animation_getting : public Behaviour {
  public:
   static constexpr char kIntroCameraTag[] = "cam";
@@ -17,6 +18,7 @@ class animation_getting : public Behaviour {
   static void reflect(TypeInfo<animation_getting>& t);
 };
 
+// The skip button of the intro: hides itself and brings in the chase camera.
 class skip : public Behaviour {
  public:
   Ref<GameObject> skipbtn, chasecam;
@@ -24,6 +26,7 @@ class skip : public Behaviour {
   static void reflect(TypeInfo<skip>& t);
 };
 
+// As the scene starts: hides the skip button and shows the chase camera and the controls.
 class hide : public Behaviour {
  public:
   Ref<GameObject> skipbtn, chasecam, ctrlcnvs;
@@ -31,12 +34,14 @@ class hide : public Behaviour {
   static void reflect(TypeInfo<hide>& t);
 };
 
+// Hides its own object when an animation event or button calls hidee.
 class fals : public Behaviour {
  public:
   void hidee();
   static void reflect(TypeInfo<fals>& t);
 };
 
+// Switches a particle effect on when an animation event or button says so.
 class particlon : public Behaviour {
  public:
   Ref<GameObject> particleffect;
@@ -44,6 +49,7 @@ class particlon : public Behaviour {
   static void reflect(TypeInfo<particlon>& t);
 };
 
+// Blacks the screen out when an animation event or button says so.
 class parkign : public Behaviour {
  public:
   Ref<GameObject> blackOutImage;

@@ -7,7 +7,7 @@
 
 namespace curbside {
 
-// A copy of spawnee at cube's pose after spawntime seconds, then every spawndelay seconds.
+// Spawns a copy of spawnee at cube's pose after spawntime seconds, then every spawndelay seconds.
 class spawner : public Behaviour {
  public:
   Ref<GameObject> spawnee;
@@ -19,7 +19,7 @@ class spawner : public Behaviour {
   static void reflect(TypeInfo<spawner>& t);
 };
 
-// A copy of arrowprefeb at cube's pose every rendered frame.
+// Spawns a copy of arrowprefeb at cube's pose every rendered frame.
 class arowinstansiate : public Behaviour {
  public:
   Ref<GameObject> arrowprefeb;

@@ -10,7 +10,7 @@
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "game/audio/audio_manager.h"
-#include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/global_strings.h"
 #include "game/services/ad_service.h"
 
@@ -201,7 +201,8 @@ void DailyRewards::reflect(TypeInfo<DailyRewards>& t) {
 
 void DailyRewardUI::Refresh() {
   showText(txtDay, "Day " + std::to_string(day));
-  showText(txtReward, "  Coins      " + std::to_string(rewardedCoins));
+  // The chain pays cash, so the tile names cash.
+  showText(txtReward, "Cash " + std::to_string(rewardedCoins));
   setShown(RotationSprite, isAvailable);
   setShown(AvailableImage, isAvailable);
   setShown(ClaimedImage, isClaimed);
@@ -296,7 +297,7 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
   if (tracker_ && available >= 1 && available <= 7 && day >= 1 &&
       day <= static_cast<int>(tracker_->rewards.size())) {
     const std::int32_t cash = tracker_->rewards[day - 1];
-    showText(txtReward, "You got " + std::to_string(cash) + " coins!");
+    showText(txtReward, "You got " + std::to_string(cash) + " cash!");
     Solaris::credit(cash);
   }
   UpdateUserInHandAsset();
@@ -337,7 +338,7 @@ void DailyRewardsInterface::UpdateUI() {
     tile->day = i + 1;
     if (tile->day <= 6)
       tile->rewardText = std::to_string(tile->rewardedCoins) +
-                         " Coins,   C1 = " + std::to_string(tile->rewardedc1_bomb) +
+                         " Cash,   C1 = " + std::to_string(tile->rewardedc1_bomb) +
                          ",   c4 = " + std::to_string(tile->rewardedc4_bomb);
     tile->isAvailable = tile->day == tracker.availableReward;
     tile->isClaimed = tile->day <= tracker.lastReward;

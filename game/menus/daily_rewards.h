@@ -79,7 +79,7 @@ class DailyRewards : public Behaviour {
   bool hasLastClaim_ = false;
 };
 
-// One day tile of the screen.
+// One day tile of the daily rewards screen.
 class DailyRewardUI : public Behaviour {
  public:
   Ref<Text> txtDay, txtReward;

@@ -6,7 +6,7 @@
 #include "engine/scene/scene_service.h"
 #include "engine/store/pref_store.h"
 #include "game/control/vehicle_switch.h"
-#include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/global_strings.h"
 #include "game/services/ad_service.h"
 

@@ -24,6 +24,7 @@ struct Vehicle {
   static void reflect(TypeInfo<Vehicle>& t);
 };
 
+// The garage: browse the vehicles, buy them with cash and take the chosen one to the levels.
 class vehicleLockManager : public Behaviour {
  public:
   static constexpr int kCashReward = 9;

@@ -17,6 +17,7 @@ struct BombOffer {
   std::int32_t price = 0;
 };
 
+// The item shop buttons: bomb packs bought with coins.
 class StoreController : public Behaviour {
  public:
   static constexpr BombOffer kOffers[] = {{false, 5, 2000}, {false, 20, 6000}, {false, 50, 10000},

@@ -1,12 +1,16 @@
-// Level selection: lock state from the stored keys, starting and unlocking levels, the
-// generated list.
+// Level selection: lock state from the stored keys, each level's record, starting and unlocking
+// levels, the generated list.
 #include "game/menus/level_selection.h"
+
+#include <cmath>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
 #include "game/audio/audio_manager.h"
-#include "game/gameplay/level_setup.h"
 #include "game/progress/global_strings.h"
+#include "game/progress/level_in_play.h"
+#include "game/progress/level_records.h"
 #include "game/progress/player_preferences.h"
 
 namespace curbside {
@@ -22,6 +26,73 @@ void LevelLockManager::awake() {
 void LevelLockManager::start() {
   for (int j = 0; j < kUnlockKeyCount; ++j) levelLocks[j] = flags_[j];
   lockUnlock();
+  showRecords();
+  startRoutine(openAtNextLevel());
+}
+
+Button* LevelLockManager::levelButton(int levelIndex) const {
+  if (levelIndex == 0) return firstLevelButton.get();
+  const auto j = static_cast<std::size_t>(levelIndex - 1);
+  return j < buttons.size() ? buttons[j].get() : nullptr;
+}
+
+int LevelLockManager::nextLevelToPlay() const {
+  const int levelCount = kUnlockKeyCount + 1;
+  for (int i = 0; i < levelCount; ++i) {
+    // A save from before the records knows a level was completed by the unlock of the next one.
+    const bool nextOpen = i < kUnlockKeyCount && levelLocks[i] != 0;
+    if (!nextOpen && !LevelRecords::read(i).completed()) return i;
+  }
+  return levelCount - 1;
+}
+
+std::string LevelLockManager::bestTimeText(float seconds) {
+  const long tenths = std::lround(std::max(0.0f, seconds) * 10.0f);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+  return text;
+}
+
+void LevelLockManager::showRecords() {
+  const int next = nextLevelToPlay();
+  if (Button* button = levelButton(next)) {
+    button->colors.normalColor = nextLevelColor;
+    if (Text* number = button->gameObject().getComponentInChildren<Text>())
+      number->color = nextLevelTextColor;
+  }
+  if (!recordTemplate) {
+    Log::error("LevelLockManager on \"" + gameObject().path() +
+               "\" has no recordTemplate; levels show no stars or times");
+    return;
+  }
+  for (int i = 0; i <= kUnlockKeyCount; ++i) {
+    const LevelRecord record = LevelRecords::read(i);
+    Button* button = levelButton(i);
+    if (!record.completed() || !button) continue;
+    GameObject& shown = world().instantiate(*recordTemplate, &button->transform(), true);
+    shown.name = "Record";
+    shown.setActive(true);
+    for (int star = 1; star <= LevelRecords::kMostStars; ++star) {
+      Transform* image = shown.transform().find("Stars/Star" + std::to_string(star));
+      if (Image* sprite = image ? image->gameObject().getComponent<Image>() : nullptr)
+        sprite->color = star <= record.stars ? earnedStarColor : missingStarColor;
+    }
+    Transform* best = shown.transform().find("Best");
+    if (Text* text = best ? best->gameObject().getComponent<Text>() : nullptr)
+      text->text = record.bestSeconds ? "Best " + bestTimeText(*record.bestSeconds) : "";
+  }
+}
+
+Routine LevelLockManager::openAtNextLevel() {
+  // The list's scroll view takes the bar's first value from where the content lies; a value set
+  // after that moves the content.
+  co_await NextFrame();
+  const int levelCount = kUnlockKeyCount + 1;
+  const int perPage = std::max(1, levelsPerPage);
+  const int pages = (levelCount + perPage - 1) / perPage;
+  if (!moveSlider || pages < 2) co_return;
+  moveSlider->setValue(static_cast<float>(nextLevelToPlay() / perPage) /
+                       static_cast<float>(pages - 1));
 }
 
 void LevelLockManager::lockUnlock() {
@@ -36,7 +107,7 @@ void LevelLockManager::lockUnlock() {
 }
 
 void LevelLockManager::startLevel(int levelNumber) {
-  PlayerPositionManager::currentLevel = levelNumber;
+  LevelInPlay::choose(levelNumber);
   if (AudioManager::instance)
     AudioManager::instance->StopMusic(GlobalStringsContainer::MainMenuMusic);
   if (!SceneLoaderScript_Script) {
@@ -71,7 +142,14 @@ void LevelLockManager::backToShop() {
 void LevelLockManager::reflect(TypeInfo<LevelLockManager>& t) {
   t.field("buttons", &LevelLockManager::buttons)
       .field("moveSlider", &LevelLockManager::moveSlider)
-      .field("moveValue", &LevelLockManager::moveValue);
+      .field("moveValue", &LevelLockManager::moveValue)
+      .field("firstLevelButton", &LevelLockManager::firstLevelButton)
+      .field("recordTemplate", &LevelLockManager::recordTemplate)
+      .field("earnedStarColor", &LevelLockManager::earnedStarColor)
+      .field("missingStarColor", &LevelLockManager::missingStarColor)
+      .field("nextLevelColor", &LevelLockManager::nextLevelColor)
+      .field("nextLevelTextColor", &LevelLockManager::nextLevelTextColor)
+      .field("levelsPerPage", &LevelLockManager::levelsPerPage);
   t.operation("startLevel", &LevelLockManager::startLevel)
       .operation("unlockLevels", &LevelLockManager::unlockLevels)
       .operation("lockUnlock", &LevelLockManager::lockUnlock)

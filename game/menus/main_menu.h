@@ -7,10 +7,11 @@
 
 #include "engine/scene/engine.h"
 #include "engine/ui/selectable.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 
 namespace curbside {
 
+// The main menu: Play, More Apps, Rate Us and Exit.
 class MainMenuController : public Behaviour {
  public:
   std::string MoreAppsLink;
@@ -31,6 +32,7 @@ class MainMenuController : public Behaviour {
   static void reflect(TypeInfo<MainMenuController>& t);
 };
 
+// A menu panel of links, a scene change by name, a panel to open and quitting.
 class SocailManager : public Behaviour {
  public:
   Ref<GameObject> pnal;
@@ -46,6 +48,7 @@ class SocailManager : public Behaviour {
   static void reflect(TypeInfo<SocailManager>& t);
 };
 
+// Logs one line as its scene starts and does nothing else.
 class MainMenuSocial : public Behaviour {
  public:
   void start() override;
@@ -53,6 +56,7 @@ class MainMenuSocial : public Behaviour {
   static void reflect(TypeInfo<MainMenuSocial>& t);
 };
 
+// The star-rating panel that sends players who rate the game highly to its store page.
 class rateUsManager : public Behaviour {
  public:
   std::string yellowStar;

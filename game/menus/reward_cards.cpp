@@ -9,13 +9,15 @@
 #include "engine/core/random.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/player_preferences.h"
 
 namespace curbside {
 
 namespace {
 
-// The separate tally of cash cards; the spendable balance is "PLAYER_CASH" and stays as it is.
+// The running tally of cash cards; what they pay also goes into the spendable balance, which is
+// what the player sees and spends.
 constexpr char kCashTallyKey[] = "Cash";
 
 enum class Reward { cash, coins, c4Bombs, simpleBombs, grenades, health, none };
@@ -102,6 +104,7 @@ void Card::clickCard() {
   switch (rewardOf(cardName)) {
     case Reward::cash:
       PrefStore::setInt(kCashTallyKey, wrappedSum(PrefStore::getInt(kCashTallyKey, 0), val));
+      Solaris::credit(val);
       Log::info("Cash val given");
       break;
     case Reward::coins:

@@ -47,6 +47,7 @@ class Card : public Behaviour {
   static void reflect(TypeInfo<Card>& t);
 };
 
+// The reward screen after a level: a hand of face-down cards, some of which the player opens.
 class MagicCardsHandler : public Behaviour {
  public:
   // Most opens a draw can give; a hand should hold at least this many cards.

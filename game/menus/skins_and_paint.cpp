@@ -256,18 +256,46 @@ void playrclr::reflect(TypeInfo<playrclr>& t) {
   t.field("mplayer", &playrclr::mplayer);
 }
 
+// --- coin labels of the skin store ---
+
+void SkinStoreCoins::update() {
+  if (coinsText) coinsText->setText(std::to_string(preferenceAccessors().GetTotalGolds()));
+}
+
+void SkinStoreCoins::reflect(TypeInfo<SkinStoreCoins>& t) {
+  t.field("coinsText", &SkinStoreCoins::coinsText);
+}
+
+void FreeSkinBadge::update() {
+  // The store unlocks a free skin only with more coins than its price of 0.
+  if (label) label->setText(preferenceAccessors().GetTotalGolds() > 0 ? freeText : needsCoinText);
+}
+
+void FreeSkinBadge::reflect(TypeInfo<FreeSkinBadge>& t) {
+  t.field("label", &FreeSkinBadge::label)
+      .field("freeText", &FreeSkinBadge::freeText)
+      .field("needsCoinText", &FreeSkinBadge::needsCoinText);
+}
+
 void registerSkinTypes() {
   TypeRegistry& types = TypeRegistry::instance();
   types.add<SkinLockingUnlockingController>("SkinLockingUnlockingController");
   types.add<SkinHandlerInGamePlay>("SkinHandlerInGamePlay");
   types.add<chngeclr>("chngeclr");
   types.add<playrclr>("playrclr");
+  types.add<SkinStoreCoins>("SkinStoreCoins");
+  types.add<FreeSkinBadge>("FreeSkinBadge");
   StaticsRegistry::add("chngeclr.flags", [] {
     return nlohmann::json{{"red", chngeclr::red},       {"gren", chngeclr::gren},
                           {"blue", chngeclr::blue},     {"gray", chngeclr::gray},
                           {"yellow", chngeclr::yellow}, {"mangenta", chngeclr::mangenta},
                           {"cyan", chngeclr::cyan},     {"white", chngeclr::white}};
   });
+}
+
+void resetSkinStatics() {
+  chngeclr::red = chngeclr::gren = chngeclr::blue = chngeclr::gray = chngeclr::yellow =
+      chngeclr::mangenta = chngeclr::cyan = chngeclr::white = false;
 }
 
 }  // namespace curbside

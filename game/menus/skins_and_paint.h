@@ -11,6 +11,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/type_registry.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 
 namespace curbside {
@@ -71,7 +72,8 @@ void paintRenderers(std::vector<Ref<MeshRenderer>>& renderers, int count, Color 
                     const Component& owner, const char* listName);
 }  // namespace paint
 
-// The colour buttons. The flags are set for the rest of the process and never stored.
+// The paint buttons of the garage: each colours the vehicle and sets its flag. The flags are set
+// for the rest of the process and never stored.
 class chngeclr : public Behaviour {
  public:
   static inline bool red = false, gren = false, blue = false, gray = false, yellow = false,
@@ -104,6 +106,30 @@ class playrclr : public Behaviour {
   static void reflect(TypeInfo<playrclr>& t);
 };
 
+// The coin balance beside the skin store, read each frame so a purchase shows at once.
+class SkinStoreCoins : public Behaviour {
+ public:
+  Ref<Text> coinsText;
+
+  void update() override;
+  static void reflect(TypeInfo<SkinStoreCoins>& t);
+};
+
+// The badge of a free skin: a free skin still needs at least one coin in hand, and at 0 coins
+// the badge says so instead of the tap doing nothing unexplained.
+class FreeSkinBadge : public Behaviour {
+ public:
+  Ref<Text> label;
+  std::string freeText = "Free";
+  std::string needsCoinText = "Needs\n1 coin";
+
+  void update() override;
+  static void reflect(TypeInfo<FreeSkinBadge>& t);
+};
+
 void registerSkinTypes();
+
+// No colour chosen yet, as at process start.
+void resetSkinStatics();
 
 }  // namespace curbside

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
-#include "game/vehicle/vehicle_kit.h"
+#include "game/progress/cash_balance.h"
 
 namespace curbside {
 namespace {
@@ -21,6 +21,9 @@ void addFloat(const std::string& key, float amount) {
   PrefStore::setFloat(key, PrefStore::getFloat(key, 0.0f) + amount);
 }
 
+// Set once when the control types register; the store itself knows nothing of vehicles.
+void (*steeringChoiceApplier)(bool wheel) = nullptr;
+
 }  // namespace
 
 void playerPreferenceManagerScript::awake() {
@@ -28,16 +31,19 @@ void playerPreferenceManagerScript::awake() {
   if (!instance) instance = this;
   grantFirstRunBundle();
   // The start-up scene holds this component, so the chosen steering is in place before any drive.
-  VehicleKit::setSteeringWheelMode(storedSteeringWheelMode());
+  if (steeringChoiceApplier) steeringChoiceApplier(storedSteeringWheelMode());
 }
 
 void playerPreferenceManagerScript::grantFirstRunBundle() {
   // Both guards hold on every creation, so a second component finds the grant made.
   if (PrefStore::getInt(totalCash, 0) != 0) return;
   if (PrefStore::getInt(key, 0) != 0) return;
-  addInt(totalCash, 1000);
+  addInt(totalCash, kFirstRunCash);
   addInt(bulletpurchase, 10);
   addInt(bulletpurchaseAK, 20);
+  // "totalCash" is shown and spent nowhere; the same grant goes to the balance the garage
+  // spends, so a new player starts with cash in hand.
+  Solaris::credit(kFirstRunCash);
   PrefStore::setInt(key, 1);
 }
 
@@ -348,6 +354,10 @@ bool storedSteeringWheelMode() {
   Log::warning("stored preference \"InputType\" is " + std::to_string(stored) +
                ", expected 1 (steering wheel) or 0 (buttons); steering with the wheel");
   return true;
+}
+
+void setSteeringChoiceApplier(void (*apply)(bool wheel)) {
+  steeringChoiceApplier = apply;
 }
 
 void storeSteeringWheelMode(bool wheel) {

@@ -8,11 +8,14 @@
 
 namespace curbside {
 
+// The stored settings and counters (levels, skins, coins, bombs, volumes, controls) by name.
 // Every accessor goes straight to PrefStore, so any live copy of this component serves callers
 // alike. Adding setters store the old value plus their argument; nothing clamps.
 class playerPreferenceManagerScript : public Behaviour {
  public:
   static inline Ref<playerPreferenceManagerScript> instance;
+  // The first-run grant, paid into "totalCash" and into the spendable balance alike.
+  static constexpr int kFirstRunCash = 1000;
 
   void awake() override;
 
@@ -169,6 +172,9 @@ class playerPreferenceManagerScript : public Behaviour {
 // wheel too.
 bool storedSteeringWheelMode();
 void storeSteeringWheelMode(bool wheel);
+// Who drives takes the stored choice each time the preferences wake (the control types name the
+// vehicle's steering here when they register).
+void setSteeringChoiceApplier(void (*apply)(bool wheel));
 
 // The preference accessors: the live component when a scene holds one, otherwise an unattached
 // one. Its accessors read and write the store alone, so both answer alike; the audio manager and

@@ -5,4 +5,8 @@ namespace curbside {
 
 void registerProgressTypes();
 
+// The level being played, the cash balance (unread again) and the preferences instance, as at
+// process start.
+void resetProgressStatics();
+
 }  // namespace curbside

@@ -11,6 +11,7 @@ namespace curbside {
 enum class BannerPosition { Top = 0, Bottom = 1 };
 enum class BannerKind { Standard = 0, Smart = 1, Adaptive = 2 };
 
+// The advertising operations the game uses: consent, banners, interstitials, rewarded videos.
 class AdService {
  public:
   // (completed, network name); called once, when the video closes.

@@ -11,6 +11,7 @@
 
 namespace curbside {
 
+// The analytics events the game logs, such as level start and level up.
 // Placed once and kept across scene loads. Its class-level operations need no instance.
 class AnalyticsInit : public Behaviour {
  public:

@@ -128,6 +128,11 @@ void AnalyticsService::checkAndFixDependencies(std::function<void(DependencyStat
 }
 
 void AnalyticsService::beginFrame() {
+  // The start-up check is a moment's file work; waited for here, its answer comes on the frame
+  // after it was asked for however loaded the machine is, so scripted runs repeat exactly.
+  for (std::thread& worker : workers_)
+    if (worker.joinable()) worker.join();
+  workers_.clear();
   std::vector<std::function<void()>> tasks;
   {
     std::lock_guard lock(mailbox_->mutex);

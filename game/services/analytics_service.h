@@ -29,6 +29,7 @@ enum class DependencyStatus {
 };
 const char* toString(DependencyStatus status);
 
+// One named, typed parameter of an analytics event.
 struct AnalyticsParameter {
   using Value = std::variant<std::string, std::int64_t, double>;
 
@@ -42,6 +43,7 @@ struct AnalyticsParameter {
   Value value;
 };
 
+// One analytics event as logged: its name and parameters.
 struct AnalyticsEvent {
   std::string time;  // UTC, round-trip form
   std::int64_t session = 0;
@@ -58,6 +60,7 @@ struct InstanceIdRequest {
   std::string error;
 };
 
+// The analytics layer: events to a local log, sessions, an instance id, the start-up check.
 class AnalyticsService : public EngineSystem {
  public:
   static constexpr char kEventLogin[] = "login";

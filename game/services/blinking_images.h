@@ -11,7 +11,8 @@
 
 namespace curbside {
 
-// Every half second of game time the images swap pictures; a time scale of 0 holds them.
+// Blinking images: every half second of game time the images swap pictures; a time scale of 0 holds
+// them.
 class UI_AnimationScript : public Behaviour {
  public:
   std::string LockedSprite;  // sprite names, as images show them

@@ -12,6 +12,7 @@
 
 namespace curbside {
 
+// The pacing of the house ads.
 struct HouseAdsSettings {
   // At most one interstitial in this many seconds of real time.
   double interstitialSpacingSeconds = 60;
@@ -23,6 +24,7 @@ struct HouseAdsSettings {
 
 class HouseAdsOverlay;
 
+// The ad service without a network: the game's own banners, interstitials and videos.
 class HouseAds : public AdService, public EngineSystem {
  public:
   // The store key of the consent answer; the game's own keys never take this prefix.

@@ -5,10 +5,10 @@
 #include <array>
 #include <memory>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/strings.h"
-#include "engine/net/bounded_json.h"
 #include "engine/net/fetch_service.h"
 #include "engine/platform/application.h"
 #include "engine/render/sprite.h"

@@ -28,6 +28,7 @@ struct GameAttributesServer {
   bool status = false;   // may be picked for a Static panel
 };
 
+// The records of a cross-promotion feed body, or why it could not be read.
 struct FeedParseResult {
   std::vector<GameAttributesServer> records;
   std::string error;  // empty when the body was a list of records

@@ -5,4 +5,7 @@ namespace curbside {
 
 void registerServicesTypes();
 
+// No promotion feed instance, and not quitting, as at process start.
+void resetServicesStatics();
+
 }  // namespace curbside

@@ -3,12 +3,10 @@
 
 #include <cmath>
 
-#include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_clock.h"
 #include "engine/scene/game_object.h"
 #include "game/vehicle/drawn_pose.h"
-#include "game/vehicle/solid_ray.h"
 
 namespace curbside {
 namespace {
@@ -88,26 +86,21 @@ void ChaseCamera::follow(Transform& followed, const DrawnPose& drawn, bool cut, 
 Vector3 ChaseCamera::clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted) const {
   PhysicsWorld* physics = Engine::exists() ? Engine::current().findSystem<PhysicsWorld>() : nullptr;
   if (!physics) return wanted;
-  SolidRay ray;
-  ray.skipDynamic = true;
   // A frozen (kinematic) vehicle is not skipped as a moving body, so skip it by name.
-  if (Rigidbody* body = followed.gameObject().getComponentInParent<Rigidbody>())
-    ray.ignored = body->bulletBody();
-  const btCollisionWorld& world = physics->dynamicsWorld();
-  btVector3 point, normal;
-  btScalar fraction = 0;
+  Rigidbody* own = followed.gameObject().getComponentInParent<Rigidbody>();
+  RaycastHit hit;
   Vector3 placed = wanted;
   // Something between the target and the camera: come in to this side of it.
-  if (ray.cast(world, toBullet(pivot), toBullet(wanted), point, normal, fraction)) {
+  if (physics->solidLineCast(pivot, wanted, hit, own, true)) {
     const Vector3 path = wanted - pivot;
-    const float reach = std::fmax(fraction * path.magnitude() - clearance, 0.0f);
+    const float reach = std::fmax(hit.distance - clearance, 0.0f);
     placed = pivot + path.normalized() * reach;
   }
   // The ground just below: stay above it.
   const Vector3 from{placed.x, std::fmax(pivot.y, placed.y), placed.z};
   const Vector3 to{placed.x, placed.y - clearance, placed.z};
-  if (ray.cast(world, toBullet(from), toBullet(to), point, normal, fraction)) {
-    const float floor = static_cast<float>(point.y()) + clearance;
+  if (physics->solidLineCast(from, to, hit, own, true)) {
+    const float floor = hit.point.y + clearance;
     if (placed.y < floor) placed.y = floor;
   }
   return placed;

@@ -12,6 +12,7 @@
 
 namespace curbside {
 
+// The camera that follows the vehicle from behind and above.
 class ChaseCamera : public Behaviour {
  public:
   // A target that moves further than this in one frame was put somewhere, not driven there.

@@ -9,6 +9,7 @@ namespace curbside {
 
 class Transform;
 
+// Where an object is drawn this frame.
 struct DrawnPose {
   Vector3 position;
   Quaternion rotation;

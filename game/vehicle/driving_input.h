@@ -9,6 +9,7 @@ namespace curbside {
 
 class InputState;
 
+// Steering, throttle, brake and handbrake, as every input device feeds them.
 struct DrivingInput {
   float steer = 0;      // -1 full left .. 1 full right
   float throttle = 0;   // 0..1
@@ -30,6 +31,7 @@ class DrivingInputSource {
   virtual void contribute(DrivingInput& input) const = 0;
 };
 
+// Reads and merges the driving inputs of every device, control and the autopilot.
 class DrivingInputs {
  public:
   // Arrows or WASD steer and press the pedals (down/S is the brake pedal), Space is the

@@ -14,6 +14,7 @@
 
 namespace curbside {
 
+// The base of the on-screen driving controls: held by a finger, it adds its input.
 class TouchDrivingControl : public Selectable, public DrivingInputSource {
  public:
   ~TouchDrivingControl() override;
@@ -27,8 +28,8 @@ class TouchDrivingControl : public Selectable, public DrivingInputSource {
   bool held() const { return isPressed() && isActiveAndEnabled(); }
 };
 
-// Drag round its centre to turn; it springs back to the centre when released. Counts only in
-// steering-wheel mode.
+// The on-screen steering wheel: drag round its centre to turn; it springs back to the centre when
+// released. Counts only in steering-wheel mode.
 class SteeringWheel : public TouchDrivingControl {
  public:
   float maxAngle = 135;     // turn of the wheel for full lock, degrees
@@ -59,7 +60,8 @@ class SteeringWheel : public TouchDrivingControl {
   bool tracking_ = false;
 };
 
-// Steers fully one way while held. Counts only when steering-wheel mode is off.
+// An on-screen left or right button: steers fully one way while held. Counts only when
+// steering-wheel mode is off.
 class SteerButton : public TouchDrivingControl {
  public:
   int direction = 1;  // -1 left, 1 right
@@ -74,6 +76,7 @@ std::span<const char* const> enumNames(PedalKind);
 template <>
 struct FieldTraits<PedalKind> : NamedEnumTraits<PedalKind> {};
 
+// An on-screen throttle or brake pedal, pressed while held.
 class Pedal : public TouchDrivingControl {
  public:
   PedalKind kind = PedalKind::throttle;

@@ -1,21 +1,45 @@
-// VehicleController: Bullet's raycast vehicle under the player's pedals and steering.
+// VehicleController: the engine's raycast vehicle under the player's pedals and steering.
 #include "game/vehicle/vehicle_controller.h"
 
-#include <btBulletDynamicsCommon.h>
-
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
 #include "game/vehicle/chase_camera.h"
-#include "game/vehicle/solid_ray.h"
 
 namespace curbside {
 namespace {
+
+// Poses a wheel model from its pose in the chassis object's axes. Below the chassis it goes
+// down through the transforms in between rather than out to the world and back, which costs a
+// walk up the whole tree for every step.
+void placeWheel(Transform& model, const Transform& chassis, const WheelState& state) {
+  std::array<const Transform*, 8> between;
+  std::size_t count = 0;
+  const Transform* link = model.parent();
+  for (; link && link != &chassis && count < between.size(); link = link->parent())
+    between[count++] = link;
+  if (link != &chassis) {
+    model.setPositionAndRotation(state.position, state.rotation);
+    return;
+  }
+  Vector3 position = state.localPosition;
+  Quaternion rotation = state.localRotation;
+  auto divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  for (std::size_t i = count; i-- > 0;) {
+    const Transform& t = *between[i];
+    const Quaternion undo = t.localRotation.inverse();
+    const Vector3 p = undo * (position - t.localPosition);
+    position = {divide(p.x, t.localScale.x), divide(p.y, t.localScale.y),
+                divide(p.z, t.localScale.z)};
+    rotation = undo * rotation;
+  }
+  model.localPosition = position;
+  model.localRotation = count == 0 ? rotation : rotation.normalized();
+}
 
 // Full force up to a band below the limit, then falling to none at it.
 float taper(float speed, float limit) {
@@ -52,43 +76,31 @@ bool VehicleController::build() {
   const SuspensionData& s = d.suspension;
   body->mass = d.mass;
   body->centerOfMass = d.centerOfMass;
-  btRigidBody* rb = body->bulletBody();
 
-  btRaycastVehicle::btVehicleTuning wheelTuning;
-  wheelTuning.m_suspensionStiffness = s.stiffness;
-  wheelTuning.m_suspensionCompression = s.compression;
-  wheelTuning.m_suspensionDamping = s.relaxation;
-  wheelTuning.m_maxSuspensionTravelCm = s.travel * 100;
-  wheelTuning.m_frictionSlip = d.grip;
-  // Bullet's default cap (6000 N) cannot carry a heavy vehicle over a bump.
-  wheelTuning.m_maxSuspensionForce = d.mass * -PhysicsWorld::kGravity * 4;
-
-  raycaster_ = std::make_unique<WheelRaycaster>(physics->dynamicsWorld(), *rb);
-  vehicle_ = std::make_unique<btRaycastVehicle>(wheelTuning, rb, raycaster_.get());
-  vehicle_->setCoordinateSystem(0, 1, 2);
+  SuspensionTuning wheelTuning;
+  wheelTuning.stiffness = s.stiffness;
+  wheelTuning.compressionDamping = s.compression;
+  wheelTuning.relaxationDamping = s.relaxation;
+  wheelTuning.maxTravel = s.travel;
+  wheelTuning.frictionSlip = d.grip;
+  // The usual cap on a spring's force (6000 N) cannot carry a heavy vehicle over a bump.
+  wheelTuning.maxForce = d.mass * -PhysicsWorld::kGravity * 4;
+  wheelTuning.rollInfluence = d.rollInfluence;
   const float x = d.trackWidth / 2, y = d.mountHeight(), z = d.wheelbase / 2;
   const Vector3 mounts[kWheelCount] = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
-  for (int i = 0; i < kWheelCount; ++i) {
-    // Bullet's chassis axes start at the centre of mass.
-    btWheelInfo& wheel =
-        vehicle_->addWheel(toBullet(mounts[i] - d.centerOfMass), btVector3(0, -1, 0),
-                           btVector3(-1, 0, 0), s.restLength, d.wheelRadius, wheelTuning, i < 2);
-    wheel.m_rollInfluence = d.rollInfluence;
-  }
+  std::vector<WheelSetup> setups;
+  for (int i = 0; i < kWheelCount; ++i)
+    setups.push_back({mounts[i], s.restLength, d.wheelRadius, i < 2});
+
+  vehicle_ = std::make_unique<RaycastVehicle>(*physics, *body, setups, wheelTuning);
+  vehicle_->setDriver([this](float seconds) { substep(seconds); });
+  vehicle_->setWheelsMoved([this] { poseWheels(); });
   body_ = body;
-  chassis_ = rb;
-  physics_ = physics;
-  callbackId_ = physics->addSubstepCallback([this](float seconds) { substep(seconds); });
   return true;
 }
 
 void VehicleController::teardown() {
-  if (physics_ && callbackId_) physics_->removeSubstepCallback(callbackId_);
-  callbackId_ = 0;
-  physics_ = nullptr;
   vehicle_.reset();
-  raycaster_.reset();
-  chassis_ = nullptr;
   groundWheels_ = 0;
 }
 
@@ -121,23 +133,16 @@ void VehicleController::onDestroy() {
 // ---- each substep ----
 
 void VehicleController::substep(float seconds) {
-  if (!vehicle_ || !body_) return;
-  btRigidBody& rb = *chassis_;
-  // Out of the world (disabled) or kinematic (frozen): the wheels have nothing to do.
-  if (!rb.getBroadphaseHandle() || rb.getInvMass() == 0) return;
-  if (!rb.isActive()) {
+  if (!body_) return;
+  if (body_->isSleeping()) {
     // Asleep at rest: nothing changes until the player asks for something.
     if (!input_.any()) return;
-    rb.activate(true);
+    body_->wakeUp();
   }
-  const btVector3 forward = rb.getWorldTransform().getBasis().getColumn(2);
-  drive(seconds, static_cast<float>(forward.dot(rb.getLinearVelocity())));
-  vehicle_->updateVehicle(seconds);
-  groundWheels_ = 0;
-  for (int i = 0; i < kWheelCount; ++i)
-    if (vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact) ++groundWheels_;
+  drive(seconds, vehicle_->forwardSpeed());
+  vehicle_->updateWheels(seconds);
+  groundWheels_ = vehicle_->wheelsInContact();
   if (holding_) holdStill();
-  poseWheels();
 }
 
 void VehicleController::drive(float seconds, float v) {
@@ -193,50 +198,34 @@ void VehicleController::drive(float seconds, float v) {
     engine = 0;
     brakeDecel = VehicleTuning::kHoldDeceleration;
   }
-  // Bullet takes a brake as the most impulse a wheel may give in one substep.
+  // A brake is the most impulse a wheel may take away in one substep.
   const float brakeImpulse =
       engine != 0 ? 0.0f : brakeDecel * d.mass * seconds / std::max(groundWheels_, 1);
   for (int i = 0; i < kWheelCount; ++i) {
-    vehicle_->applyEngineForce(engine / kWheelCount, i);
-    vehicle_->setBrake(brakeImpulse, i);
+    vehicle_->setEngineForce(i, engine / kWheelCount);
+    vehicle_->setBrake(i, brakeImpulse);
   }
 
   // The lock narrows as speed builds; the wheels turn towards it at a limited rate.
   const float lock = d.steerLockAt(v);
   steerDegrees_ = moveTowards(steerDegrees_, in.steer * lock, d.steerRate() * seconds);
-  for (int i = 0; i < 2; ++i) vehicle_->setSteeringValue(steerDegrees_ * kDegToRad, i);
+  for (int i = 0; i < 2; ++i) vehicle_->setSteering(i, steerDegrees_ * kDegToRad);
 }
 
 void VehicleController::holdStill() {
   // On all four wheels nothing should creep: what is left of the motion along the ground
   // and about the vertical goes, while the springs settle.
   if (groundWheels_ < kWheelCount) return;
-  btRigidBody& rb = *chassis_;
-  const btVector3 up(0, 1, 0);
-  const btVector3 linear = rb.getLinearVelocity();
-  const btVector3 angular = rb.getAngularVelocity();
-  rb.setLinearVelocity(up * linear.dot(up));
-  rb.setAngularVelocity(angular - up * angular.dot(up));
+  const Vector3 up = Vector3::up();
+  const Vector3 linear = vehicle_->linearVelocity();
+  const Vector3 angular = vehicle_->angularVelocity();
+  vehicle_->setVelocity(up * Vector3::dot(linear, up), angular - up * Vector3::dot(angular, up));
 }
 
+// Once a frame, after the steps that moved the wheels.
 void VehicleController::poseWheels() {
-  const btTransform toChassis = chassis_->getWorldTransform().inverse();
-  const Vector3 com = body_->centerOfMass;
-  Transform& own = transform();
-  for (int i = 0; i < kWheelCount && i < static_cast<int>(wheels.size()); ++i) {
-    Transform* wheel = wheels[i].get();
-    if (!wheel) continue;
-    vehicle_->updateWheelTransform(i, false);
-    const btTransform local = toChassis * vehicle_->getWheelInfo(i).m_worldTransform;
-    const Vector3 position = fromBullet(local.getOrigin()) + com;
-    const Quaternion rotation = fromBullet(local.getRotation());
-    if (wheel->parent() == &own) {
-      wheel->localPosition = position;
-      wheel->localRotation = rotation;
-    } else {
-      wheel->setPositionAndRotation(own.transformPoint(position), own.rotation() * rotation);
-    }
-  }
+  for (int i = 0; i < kWheelCount && i < static_cast<int>(wheels.size()); ++i)
+    if (Transform* wheel = wheels[i].get()) placeWheel(*wheel, transform(), vehicle_->wheel(i));
 }
 
 // ---- calls from the game ----
@@ -247,15 +236,7 @@ void VehicleController::placeAt(Vector3 position, Quaternion rotation) {
   steerDegrees_ = 0;
   stoppedOnBrake_ = 0;
   reversing_ = false;
-  if (vehicle_) {
-    vehicle_->resetSuspension();
-    for (int i = 0; i < kWheelCount; ++i) {
-      vehicle_->setSteeringValue(0, i);
-      btWheelInfo& wheel = vehicle_->getWheelInfo(i);
-      wheel.m_rotation = 0;
-      wheel.m_deltaRotation = 0;
-    }
-  }
+  if (vehicle_) vehicle_->resetWheels();
   if (ChaseCamera* camera = ChaseCamera::instance(); camera && camera->target == &transform())
     camera->snap();
 }

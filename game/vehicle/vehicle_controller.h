@@ -12,20 +12,16 @@
 #include <vector>
 
 #include "engine/core/quaternion.h"
+#include "engine/physics/raycast_vehicle.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 #include "game/vehicle/driving_input.h"
 #include "game/vehicle/vehicle_data.h"
 
-class btRaycastVehicle;
-class btRigidBody;
-
 namespace curbside {
 
-class PhysicsWorld;
-class WheelRaycaster;
-
+// Drives the vehicle: a four-wheeled raycast car from the driving inputs and its tuning.
 class VehicleController : public Behaviour {
  public:
   static constexpr int kWheelCount = 4;
@@ -81,11 +77,7 @@ class VehicleController : public Behaviour {
 
   std::shared_ptr<VehicleData> defaults_;
   Ref<Rigidbody> body_;
-  btRigidBody* chassis_ = nullptr;  // the body's Bullet side, valid while body_ is
-  std::unique_ptr<WheelRaycaster> raycaster_;
-  std::unique_ptr<btRaycastVehicle> vehicle_;
-  PhysicsWorld* physics_ = nullptr;
-  int callbackId_ = 0;
+  std::unique_ptr<RaycastVehicle> vehicle_;
   bool reportedMissingBody_ = false;
 
   DrivingInput input_;

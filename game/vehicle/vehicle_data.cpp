@@ -42,7 +42,7 @@ float VehicleData::steerLockAt(float speed) const {
 }
 
 float VehicleData::mountHeight() const {
-  // Each wheel carries a quarter of the weight; Bullet's stiffness is per kilogram of chassis.
+  // Each wheel carries a quarter of the weight; stiffness is per kilogram of chassis.
   const float sag = -PhysicsWorld::kGravity / (4 * suspension.stiffness);
   return wheelRadius + suspension.restLength - std::fmin(sag, suspension.travel);
 }

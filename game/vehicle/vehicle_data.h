@@ -10,7 +10,7 @@
 //
 // The last three may be left out. Lengths are metres in the vehicle's own axes, its origin on
 // the ground midway between the axles. Suspension stiffness and damping are per kilogram of
-// chassis, as Bullet's raycast vehicle takes them.
+// chassis, as the engine's raycast vehicle takes them.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +25,7 @@ namespace curbside {
 
 class Engine;
 
+// A vehicle's suspension tuning.
 struct SuspensionData {
   float restLength = 0.3f;
   float stiffness = 30;
@@ -33,6 +34,7 @@ struct SuspensionData {
   float travel = 0.2f;       // how far the wheel may move from its rest length, either way
 };
 
+// One vehicle's tuning, read from content/vehicles.
 class VehicleData : public Asset {
  public:
   std::string displayName;
@@ -47,7 +49,7 @@ class VehicleData : public Asset {
   float trackWidth = 1.6f;
   Vector3 centerOfMass{0, 0.3f, 0};
   SuspensionData suspension;
-  float grip = 1.8f;            // tyre friction as Bullet's friction slip
+  float grip = 1.8f;            // tyre grip (the raycast vehicle's friction slip)
   float rollInfluence = 0.1f;   // share of a side force that tips the body; low stays upright
   float brakeDeceleration = 8;  // metres per second squared at a full brake pedal
 

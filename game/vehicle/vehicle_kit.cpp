@@ -6,6 +6,7 @@
 #include "engine/scene/statics_registry.h"
 #include "engine/ui/ui_system.h"
 #include "game/vehicle/chase_camera.h"
+#include "game/vehicle/driving_input.h"
 #include "game/vehicle/touch_controls.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/vehicle_data.h"
@@ -80,6 +81,11 @@ void registerVehicleTypes() {
   registry.add<SteeringControls>("SteeringControls");
   StaticsRegistry::add("VehicleKit.steeringWheelMode",
                        [] { return nlohmann::json(VehicleKit::steeringWheelMode()); });
+}
+
+void resetVehicleStatics() {
+  VehicleKit::setSteeringWheelMode(true);
+  DrivingInputs::setAutomation(std::nullopt);
 }
 
 void installVehicleKit(Engine& engine) {

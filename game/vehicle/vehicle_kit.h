@@ -10,6 +10,7 @@ class Engine;
 class Transform;
 class VehicleController;
 
+// What the game asks of the vehicle package: steering mode, hand-over, chase camera.
 class VehicleKit {
  public:
   // True: vehicles are steered with the on-screen wheel; false: with left and right buttons.
@@ -33,6 +34,9 @@ class VehicleKit {
 // VehicleController, ChaseCamera and the on-screen controls, with their fields and operations;
 // also the UI and physics types they build on. Safe to call again.
 void registerVehicleTypes();
+
+// Steering by wheel and no automated driving inputs, as at process start.
+void resetVehicleStatics();
 
 // The vehicle tuning loader (content/vehicles/<name>.json), once per engine.
 void installVehicleKit(Engine& engine);

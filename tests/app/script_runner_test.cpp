@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/scene/engine.h"
 
 namespace curbside {
@@ -32,18 +34,47 @@ Played play(Engine& engine, const std::string& text, const ScriptDriver& driver 
 
 TEST(ScriptRunner, BadLinesAreRefusedBeforeAnythingRunsNamingTheLine) {
   struct Case {
-    const char* script;
+    std::string script;
     const char* message;
   };
-  for (auto c : {Case{"{\"frames\": 1}\nnot json", "script line 2: not valid JSON"},
-                 Case{"{\"jump\": 3}", "script line 1: unknown command or option \"jump\""},
-                 Case{"{\"wait\": -1}", "script line 1: \"wait\" takes seconds"},
-                 Case{"\n\n{\"until_scene\": \"MainMenu\"}",
-                      "script line 3: a wait needs \"timeout\": seconds"},
-                 Case{"{\"clock\": \"yesterday\"}", "script line 1: \"clock\" takes an ISO-8601"},
-                 Case{"{\"autopilot\": true}", "script line 1: \"autopilot\": true needs"},
-                 Case{"{\"set_pref\": [\"cash\", [1]]}",
-                      "script line 1: \"set_pref\" takes [KEY, VALUE]"}}) {
+  for (auto c :
+       {Case{"{\"frames\": 1}\nnot json", "script line 2: not valid JSON"},
+        Case{"{\"jump\": 3}", "script line 1: unknown command or option \"jump\""},
+        Case{"{\"wait\": -1}", "script line 1: \"wait\" takes seconds"},
+        Case{"\n\n{\"until_scene\": \"MainMenu\"}",
+             "script line 3: a wait needs \"timeout\": seconds"},
+        Case{"{\"clock\": \"yesterday\"}", "script line 1: \"clock\" takes an ISO-8601"},
+        Case{"{\"autopilot\": true}", "script line 1: \"autopilot\": true needs"},
+        Case{"{\"set_pref\": [\"cash\", [1]]}", "script line 1: \"set_pref\" takes [KEY, VALUE]"},
+        Case{std::string(100000, '[').c_str(), "script line 1: not valid JSON (JSON nests"},
+        // Every number is range-checked: none of these may reach a conversion.
+        Case{"{\"clock_advance_hours\": 1e308}",
+             "script line 1: \"clock_advance_hours\" takes hours from -876000 to 876000"},
+        Case{"{\"frames\": 1e300}", "script line 1: \"frames\" takes a whole count"},
+        Case{"{\"frames\": 2.5}", "script line 1: \"frames\" takes a whole count"},
+        Case{"{\"drag\": [1, 2], \"frames\": 9223372036854775807}",
+             "script line 1: \"frames\" takes a whole count from 0 to 5184000"},
+        Case{"{\"drag\": [1e300, 2], \"frames\": 1}", "script line 1: \"drag\" takes"},
+        Case{"{\"wait\": 1e300}", "script line 1: \"wait\" takes seconds from 0 to"},
+        Case{"{\"key\": \"Space\", \"hold\": 1e300}", "script line 1: \"hold\" takes"},
+        Case{"{\"until_scene\": \"A\", \"timeout\": -1}",
+             "script line 1: \"timeout\" takes seconds"},
+        Case{"{\"set_pref\": [\"cash\", 4294967297]}",
+             "script line 1: \"set_pref\": 4294967297 does not fit a 32-bit int"},
+        Case{"{\"set_pref\": [\"cash\", -2147483649]}", "script line 1: \"set_pref\": -2147"},
+        Case{"{\"set_pref\": [\"volume\", 1e300]}",
+             "script line 1: \"set_pref\": 1e+300 does not fit a float"},
+        // One command a line, with only its own options.
+        Case{"{\"tap\": \"Canvas/Play\", \"frames\": 30}",
+             "script line 1: \"frames\" is not an option of \"tap\""},
+        Case{"{\"tap\": \"Canvas/Play\", \"wait\": 1}",
+             "script line 1: one command a line: found \"tap\" and \"wait\""},
+        Case{"{\"hold\": 1}", "script line 1: no command in this line"},
+        Case{"{\"keys\": [\"UpArrow\"]}", "script line 1: \"keys\" needs \"frames\""},
+        Case{"{\"keys\": [], \"frames\": 1}", "script line 1: \"keys\" takes a list"},
+        Case{"{\"keys\": [\"A\", \"A\"], \"frames\": 1}",
+             "script line 1: \"keys\" names \"A\" twice"},
+        Case{"{\"quit\": false}", "script line 1: \"quit\" takes true"}}) {
     std::string error;
     EXPECT_FALSE(ScriptRunner::parse(c.script, error)) << c.script;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
@@ -64,6 +95,63 @@ TEST(ScriptRunner, CommandsTakeTheFramesTheySay) {
   EXPECT_EQ(held.frames, 61);
   ASSERT_EQ(keys.size(), 4u);
   EXPECT_EQ(keys[1], (std::pair<std::string, bool>{"UpArrow", false}));
+}
+
+TEST(ScriptRunner, SeveralKeysAreHeldTogetherAndHeldKeysLastAcrossCommands) {
+  Engine engine;
+  std::set<std::string> down;
+  std::vector<std::set<std::string>> perFrame;
+  ScriptDriver driver;
+  driver.setKey = [&](const std::string& key, bool press) -> std::optional<std::string> {
+    if (key == "Nope") return "unknown key \"Nope\"";
+    if (press)
+      down.insert(key);
+    else
+      down.erase(key);
+    return std::nullopt;
+  };
+  auto run = [&](const std::string& script) {
+    perFrame.clear();
+    std::string error;
+    auto runner = ScriptRunner::parse(script, error);
+    EXPECT_TRUE(runner) << error;
+    ScriptRunner::Status s = ScriptRunner::Status::running;
+    while (runner && (s = runner->beforeFrame(engine, driver)) == ScriptRunner::Status::running) {
+      perFrame.push_back(down);
+      engine.frame(1.0 / 60.0);
+    }
+    return runner ? runner->failure() : error;
+  };
+  using Keys = std::set<std::string>;
+  EXPECT_EQ(run(R"({"keys": ["UpArrow", "LeftArrow"], "frames": 30})"), "");
+  ASSERT_EQ(perFrame.size(), 30u);
+  EXPECT_EQ(perFrame.front(), (Keys{"LeftArrow", "UpArrow"}));
+  EXPECT_EQ(perFrame.back(), (Keys{"LeftArrow", "UpArrow"}));
+  EXPECT_TRUE(down.empty());
+
+  EXPECT_EQ(run(R"({"key_down": "Space"}
+{"keys": ["UpArrow", "Space"], "frames": 2}
+{"frames": 1}
+{"key_up": "Space"}
+{"key_down": ["A", "D"]}
+{"frames": 1})"),
+            "");
+  ASSERT_EQ(perFrame.size(), 4u);
+  EXPECT_EQ(perFrame[0], (Keys{"Space", "UpArrow"}));
+  EXPECT_EQ(perFrame[2], (Keys{"Space"})) << "a timed press leaves a held key down";
+  EXPECT_EQ(perFrame[3], (Keys{"A", "D"}));
+  EXPECT_TRUE(down.empty()) << "keys still held are released when the script ends";
+
+  EXPECT_EQ(run("{\"frames\": 1}\n{\"key_up\": \"Space\"}"),
+            "script line 2: \"Space\" is not held");
+  EXPECT_EQ(run(R"({"keys": ["UpArrow", "Nope"], "hold": 1})"),
+            "script line 1: unknown key \"Nope\"");
+}
+
+TEST(ScriptRunner, AFolderIsNotAScript) {
+  std::string error;
+  EXPECT_FALSE(ScriptRunner::load(::testing::TempDir(), error));
+  EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
 }
 
 TEST(ScriptRunner, WaitsFailOnTimeOutAndMissingLayersAreReported) {

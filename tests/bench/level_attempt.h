@@ -13,6 +13,7 @@
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_table.h"
 #include "game/gameplay/level_timer.h"
+#include "game/register_game_types.h"
 #include "game/vehicle/driving_input.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/vehicle_kit.h"
@@ -41,6 +42,7 @@ class Attempt {
   // `name`: of the scratch data folder, one per benchmark program.
   explicit Attempt(const std::string& name) {
     registerAllTypes();
+    resetGameStatics();
     dataDir_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dataDir_);
     engine_ = std::make_unique<Engine>(EngineOptions{CURBSIDE_CONTENT_DIR, dataDir_, true});

@@ -16,6 +16,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/level_setup.h"
+#include "game/register_game_types.h"
 #include "game/vehicle/driving_input.h"
 
 namespace curbside::testing {
@@ -30,13 +31,11 @@ class ContentTest : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dataDir_);
     // The process-wide values a run starts from, whatever an earlier test left.
-    TruckSwitchManager::SELECTED_TRUCK = 0;
-    PlayerPositionManager::currentLevel = 0;
-    DrivingInputs::setAutomation(std::nullopt);
+    resetGameStatics();
   }
   void TearDown() override {
-    DrivingInputs::setAutomation(std::nullopt);
     engine_.reset();
+    resetGameStatics();
     std::filesystem::remove_all(dataDir_);
   }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/gameplay/level_timer.h"
 #include "game/menus/daily_rewards.h"
+#include "game/progress/cash_balance.h"
 #include "tests/content/content_fixture.h"
 
 namespace curbside {

@@ -1,7 +1,10 @@
 // The gameplay scene over the real content: level attempts played by script and by hand.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/game_runtime.h"
+#include "engine/core/log.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_clock.h"
 #include "game/control/vehicle_switch.h"
@@ -38,8 +41,9 @@ constexpr char kStart[] = R"({"wait": 0.3}
 
 TEST_F(GameplayScene, LevelOneDrivenByKeysCompletesAndNextOpensLevelTwo) {
   launchAt(1);
-  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 3.4}
-{"key": "DownArrow", "hold": 1.2}
+  // Up the street, then brake to a stand in the bay: driving through it does not park.
+  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 4.0}
+{"key": "DownArrow", "hold": 1.5}
 {"until_active": "Canvas/CompletePanel", "timeout": 8})"),
             "");
   nlohmann::json state = dump();
@@ -137,6 +141,31 @@ TEST_F(GameplayScene, TheHudButtonsPauseSwitchTheCameraAndTheSteering) {
   EXPECT_TRUE(isActive(state, "Orbit Camera"));
 }
 
+// Escape does what the pause and resume buttons do, and closes the objective panel first.
+TEST_F(GameplayScene, EscapeClosesTheObjectiveThenPausesAndResumes) {
+  launchAt(1);
+  ASSERT_EQ(play(R"({"wait": 0.3}
+{"key": "Escape"}
+{"frames": 3})"),
+            "");
+  nlohmann::json state = dump();
+  EXPECT_FALSE(isActive(state, "Canvas/Objective"));
+  EXPECT_FALSE(isActive(state, "Canvas/PausePanel"));
+  ASSERT_EQ(play(R"({"frames": 2}
+{"key": "Escape"}
+{"frames": 3})"),
+            "");
+  state = dump();
+  EXPECT_TRUE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 0.0);
+  ASSERT_EQ(play(R"({"key": "Escape"}
+{"frames": 3})"),
+            "");
+  state = dump();
+  EXPECT_FALSE(isActive(state, "Canvas/PausePanel"));
+  EXPECT_EQ(state["time_scale"], 1.0);
+}
+
 TEST_F(GameplayScene, TrafficComesAndGoesBesideTheCourse) {
   // Level 1 has two lanes of 60 m; cars drive 9 m/s and come every 4 s, so about two a lane
   // are out at any time once the first have reached the end.
@@ -166,6 +195,36 @@ TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   EXPECT_EQ(state["time_scale"], 0.0);
   EXPECT_EQ(state["texts"]["Canvas/Hud/Countdown"], "Time's UP");
   EXPECT_FALSE(isActive(state, "Canvas/FailedPanel"));
+}
+
+// A copy of the content whose level table stops at three levels.
+TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
+  namespace fs = std::filesystem;
+  const fs::path copy =
+      fs::temp_directory_path() / ("curbside-short-table-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(CURBSIDE_CONTENT_DIR, copy, fs::copy_options::recursive);
+  {
+    std::ifstream in(copy / "levels" / "courses.json");
+    nlohmann::json table = nlohmann::json::parse(in);
+    table["levels"].erase(table["levels"].begin() + 3, table["levels"].end());
+    std::ofstream(copy / "levels" / "courses.json") << table.dump();
+  }
+  registerAllTypes();
+  {
+    Engine engine(EngineOptions{
+        copy, fs::temp_directory_path() / ("curbside-short-data-" + std::to_string(::getpid())),
+        true});
+    installGameLayers(engine, true);
+    LogCapture log;
+    EXPECT_TRUE(startAtLevel(engine, 3));
+    EXPECT_FALSE(startAtLevel(engine, 4));
+    EXPECT_EQ(
+        log.countContaining("level 4 is not in the level table \"courses\", which holds 3 levels"),
+        1);
+  }
+  fs::remove_all(copy);
+  fs::remove_all(fs::temp_directory_path() / ("curbside-short-data-" + std::to_string(::getpid())));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
 #include "game/menus/garage.h"
+#include "game/progress/cash_balance.h"
 #include "game/vehicle/vehicle_data.h"
 #include "game/vehicle/vehicle_kit.h"
 #include "tests/content/content_fixture.h"
@@ -38,6 +39,8 @@ class MenuScenes : public testing::ContentTest {
   // Opens the garage straight from the main menu's Play, with that much cash stored.
   vehicleLockManager* openGarage(int cash) {
     Engine& engine = launch();
+    // A player past the first-run grant, holding exactly this cash.
+    engine.prefs().setInt("key", 1);
     engine.prefs().setInt(Solaris::kCashKey, cash);
     Solaris::PLAYER_CASH.reload();
     LogCapture log;
@@ -239,6 +242,18 @@ TEST_F(MenuScenes, LevelSelectionPagesAndLeaves) {
               "")
         << label;
   }
+}
+
+// Escape goes back one screen, as each screen's back button does.
+TEST_F(MenuScenes, EscapeGoesBackOneScreen) {
+  openLevelSelection({});
+  EXPECT_EQ(play(R"({"key": "Escape"}
+{"until_scene": "MainMenu", "timeout": 2})"),
+            "");
+  ASSERT_TRUE(openGarage(0));
+  EXPECT_EQ(play(R"({"key": "Escape"}
+{"until_scene": "MainMenu", "timeout": 8})"),
+            "");
 }
 
 // The steering choice of the settings panel is the one the next launch drives with.

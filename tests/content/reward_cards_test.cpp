@@ -13,6 +13,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/gameplay/level_timer.h"
 #include "game/menus/reward_cards.h"
+#include "game/progress/cash_balance.h"
 #include "tests/content/content_fixture.h"
 
 namespace curbside {
@@ -105,7 +106,8 @@ TEST_F(RewardCardsScreen, AHandIsPlayedByTapsUntilTheEndButtonLeadsOn) {
     }
     for (const char* key : {"Cash", "totalGolds", "c4bombinhand", "totalbomb1_inhand"})
       EXPECT_EQ(engine_->prefs().getInt(key, 0), stored[key]) << key;
-    EXPECT_EQ(engine_->prefs().getInt(Solaris::kCashKey, 0), 0) << "the spendable balance stays";
+    EXPECT_EQ(engine_->prefs().getInt(Solaris::kCashKey, 0), stored["Cash"])
+        << "cash cards pay into the spendable balance too";
     EXPECT_EQ(handler->CardClickCountText->text, "You Have 0 Magic Card To Open");
     for (std::size_t i = opens; i < dealt.size(); ++i)
       EXPECT_NE(tapCard(dealt[i]), "") << dealt[i] << " is locked";

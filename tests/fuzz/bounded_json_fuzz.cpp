@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/net/bounded_json.h"
+#include "engine/core/bounded_json.h"
 
 namespace {
 

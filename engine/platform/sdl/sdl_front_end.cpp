@@ -129,6 +129,13 @@ void SdlFrontEnd::windowEvent(const SDL_Event& e) {
     engine_.requestQuit();
     return;
   }
+  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      Log::warning(std::string("full screen could not be switched: ") + SDL_GetError());
+    refreshSize();
+    return;
+  }
   if (e.type != SDL_WINDOWEVENT) return;
   switch (e.window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -154,7 +161,8 @@ void SdlFrontEnd::pumpEvents() {
 
 void SdlFrontEnd::waitEvents(int milliseconds) {
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, milliseconds) && !input_->handle(e)) windowEvent(e);
+  if (SDL_WaitEventTimeout(&e, milliseconds))
+    input_->dispatch(e, [this](const SDL_Event& other) { windowEvent(other); });
   pumpEvents();
 }
 

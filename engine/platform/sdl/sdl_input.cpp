@@ -149,9 +149,13 @@ bool SdlInput::handle(const SDL_Event& e) {
 
 void SdlInput::pumpEvents(const std::function<void(const SDL_Event&)>& other) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (!handle(e) && other) other(e);
-  }
+  while (SDL_PollEvent(&e)) dispatch(e, other);
+}
+
+void SdlInput::dispatch(const SDL_Event& e, const std::function<void(const SDL_Event&)>& other) {
+  // F11 belongs to the window (full screen), not to the game's keys.
+  const bool windowKey = e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11;
+  if ((windowKey || !handle(e)) && other) other(e);
 }
 
 void SdlInput::openPad(int deviceIndex) {

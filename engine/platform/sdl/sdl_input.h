@@ -33,6 +33,8 @@ class SdlInput : public InputSource {
   bool handle(const SDL_Event& event);
   // Drains SDL's queue: input events are translated, every other event goes to `other`.
   void pumpEvents(const std::function<void(const SDL_Event&)>& other);
+  // One event: to the input state, or to `other` when it is not input (F11 goes to `other` too).
+  void dispatch(const SDL_Event& event, const std::function<void(const SDL_Event&)>& other);
 
   // The frame's events, then the pad's state when it changed.
   void poll(std::vector<InputEvent>& out) override;

@@ -2,6 +2,10 @@
 #include "engine/net/image_decode.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 
 #include "tests/engine/net/test_images.h"
 
@@ -120,6 +124,66 @@ TEST(DecodeImage, RefusesWhatIsNotASmallPngOrJpeg) {
     EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << c.name;
     EXPECT_TRUE(r.image.rgba.empty()) << c.name;
   }
+}
+
+TEST(DecodeImage, AManyScanJpegStopsAtItsBudget) {
+  const std::string hostile = test::makeManyScanJpeg(1024, 1024, 38000);
+  EXPECT_LT(hostile.size(), 512u * 1024u) << "fits under the download cap";
+
+  const ImageDecodeResult fine = decodeImage(test::makeManyScanJpeg(64, 64, 10));
+  ASSERT_TRUE(fine.ok()) << fine.error;
+  EXPECT_EQ(fine.image.width, 64);
+
+  struct Case {
+    const char* name;
+    ImageDecodeBudget budget;
+    std::string error;
+  };
+  const std::atomic<bool> cancelled{true};
+  const Case cases[] = {
+      {"scans", {}, "image could not be decoded: it has more than 100 scans"},
+      {"time",
+       {1000000, std::chrono::milliseconds(20), nullptr},
+       "image could not be decoded: it takes longer than its time budget"},
+      {"cancel",
+       {1000000, std::chrono::milliseconds(60000), &cancelled},
+       "image could not be decoded: decoding was cancelled"},
+  };
+  for (const Case& c : cases) {
+    const ImageDecodeResult r = decodeImage(hostile, 1024, 1024, c.budget);
+    EXPECT_EQ(r.error, c.error) << c.name;
+    EXPECT_TRUE(r.image.rgba.empty()) << c.name;
+  }
+}
+
+// What the decoders have to say goes into the error text; the game's log is the only place a
+// message may appear.
+TEST(DecodeImage, DamagedImagesWriteNothingToStderr) {
+  std::string damagedPng = test::makePng(16, 16);
+  damagedPng[damagedPng.find("IDAT") + 6] ^= 0x5A;  // inflating the pixels fails
+  std::string damagedJpeg = test::makeJpeg(16, 16);
+  damagedJpeg.resize(damagedJpeg.size() - 40);
+  damagedJpeg += "\xFF\xD9";
+
+  std::FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  std::fflush(stderr);
+  const int saved = dup(2);
+  dup2(fileno(capture), 2);
+  const ImageDecodeResult png = decodeImage(damagedPng);
+  const ImageDecodeResult jpeg = decodeImage(damagedJpeg);
+  const ImageDecodeResult corrupt = decodeImage(corruptedIdat(test::makePng(16, 16)));
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fseek(capture, 0, SEEK_END);
+  const long written = std::ftell(capture);
+  std::fclose(capture);
+
+  EXPECT_EQ(written, 0) << "bytes on stderr";
+  EXPECT_EQ(png.error.rfind("image could not be decoded: IDAT: ", 0), 0u) << png.error;
+  EXPECT_FALSE(corrupt.ok());
+  (void)jpeg;  // a JPEG cut short decodes with grey rows; only its warning matters here
 }
 
 }  // namespace

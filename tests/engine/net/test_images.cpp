@@ -42,6 +42,34 @@ std::uint32_t patternPixel(int x, int y) {
   return (red << 24) | (green << 16) | (0x7Fu << 8) | (x == y ? 0x80u : 0xFFu);
 }
 
+std::string makeManyScanJpeg(int width, int height, int scans) {
+  auto be16 = [](int v) { return std::string{char(v >> 8), char(v & 0xFF)}; };
+  auto segment = [&](const char* marker, const std::string& body) {
+    return std::string(marker, 2) + be16(static_cast<int>(body.size()) + 2) + body;
+  };
+  // One Huffman code of one bit per table: DC difference 0, and an end-of-band run of 2^14
+  // blocks, which covers every block of a 1024 x 1024 image.
+  auto table = [](char classAndId, char symbol) {
+    std::string counts(16, '\0');
+    counts[0] = 1;
+    return std::string(1, classAndId) + counts + symbol;
+  };
+  const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
+  std::string out = "\xFF\xD8";
+  out += segment("\xFF\xDB", std::string(1, '\0') + std::string(64, '\x01'));
+  out +=
+      segment("\xFF\xC2", "\x08" + be16(height) + be16(width) + std::string("\x01\x01\x11\x00", 4));
+  out += segment("\xFF\xC4", table('\x00', '\x00') + table('\x10', '\xE0'));
+  // The DC scan: a zero bit per block, padded with ones.
+  std::string dc((blocks + 7) / 8, '\0');
+  if (blocks % 8) dc.back() = static_cast<char>((1 << (8 - blocks % 8)) - 1);
+  out += segment("\xFF\xDA", std::string("\x01\x01\x00\x00\x00\x00", 6)) + dc;
+  const std::string ac =
+      segment("\xFF\xDA", std::string("\x01\x01\x00\x01\x3F\x00", 6)) + std::string("\x00\x01", 2);
+  for (int i = 0; i < scans; ++i) out += ac;
+  return out + "\xFF\xD9";
+}
+
 std::string makePng(int width, int height) {
   return encode(width, height, true);
 }

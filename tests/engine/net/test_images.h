@@ -10,5 +10,8 @@ namespace curbside::test {
 std::uint32_t patternPixel(int x, int y);
 std::string makePng(int width, int height);
 std::string makeJpeg(int width, int height);
+// A grey progressive JPEG (at most 1024 x 1024) whose one AC scan is repeated `scans` times:
+// each repeat is 12 bytes and costs the decoder a pass over every block of the image.
+std::string makeManyScanJpeg(int width, int height, int scans);
 
 }  // namespace curbside::test

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "engine/core/log.h"
 #include "physics_fixture.h"
 
@@ -320,6 +322,119 @@ TEST_F(Contacts, KinematicAndSleepingBodiesStayInside) {
   EXPECT_EQ(countOf(*journal, "car.stay:Finish"), 10);
   EXPECT_EQ(car.transform().position().x, frozenAt);
   EXPECT_EQ(carBody.velocity(), Vector3::zero());
+}
+
+// A body at rest sleeps among the triggers too, keeping the pairs it was in; whatever changes
+// around it or to it is still seen at the next step.
+TEST_F(Contacts, ASleepingBodyMeetsTriggersMadeMovedOrResizedAroundItAndLeavesWhenMoved) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& sleeper, GameObject& zone, GameObject& far)> change;
+    const char* expected;  // the one hook the sleeper gets, or null for none
+  };
+  const Case cases[] = {
+      {"zone made around it",
+       [this](GameObject&, GameObject&, GameObject&) {
+         zone("New", {0, 0.5f, 0}, {2, 1, 2});
+       },
+       "sleeper.enter:New"},
+      {"zone made away from it",
+       [this](GameObject&, GameObject&, GameObject&) {
+         zone("New", {4, 0.5f, 0}, {2, 1, 2});
+       },
+       nullptr},
+      {"zone moved onto it",
+       [](GameObject&, GameObject&, GameObject& far) {
+         far.transform().setPosition({0, 0.5f, 0});
+       },
+       "sleeper.enter:Far"},
+      {"zone moved off it",
+       [](GameObject&, GameObject& zone, GameObject&) {
+         zone.transform().setPosition({6, 0.5f, 0});
+       },
+       "sleeper.exit:Zone"},
+      {"zone shrunk away from it",
+       [](GameObject&, GameObject& zone, GameObject&) {
+         zone.getComponent<BoxCollider>()->center = {3, 0, 0};
+         zone.getComponent<BoxCollider>()->size = {0.5f, 1, 0.5f};
+       },
+       "sleeper.exit:Zone"},
+      {"body moved out by game code",
+       [](GameObject& sleeper, GameObject&, GameObject&) {
+         sleeper.transform().setPosition({-6, 0.3f, 0});
+       },
+       "sleeper.exit:Zone"},
+      {"its collider moved off the zone",
+       [](GameObject& sleeper, GameObject&, GameObject&) {
+         sleeper.getComponent<BoxCollider>()->center = {0, 0, 5};
+       },
+       "sleeper.exit:Zone"},
+      {"its child moved into the far zone",
+       [](GameObject& sleeper, GameObject&, GameObject&) {
+         sleeper.transform().find("Tip")->localPosition = {6, 0.25f, 0};
+       },
+       "sleeper.enter:Far"},
+      {"body put to sleep again where it is",
+       [](GameObject& sleeper, GameObject&, GameObject&) {
+         sleeper.getComponent<Rigidbody>()->sleep();
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine caseEngine;
+    installPhysics(caseEngine);
+    journal->clear();
+    GameObject& ground = object("Ground", {0, -0.5f, 0});
+    box(ground, {20, 1, 20});
+    GameObject& inside = zone("Zone", {0, 0.5f, 0}, {2, 1, 2});
+    GameObject& far = zone("Far", {6, 0.5f, 0}, {2, 1, 2});
+    GameObject& sleeper = object("Sleeper", {0, 0.25f, 0});
+    box(sleeper, {0.5f, 0.5f, 0.5f});
+    // A part of its shape between the zones, touching neither.
+    box(object("Tip", {0, 0.5f, 3}, &sleeper.transform()), {0.2f, 0.2f, 0.2f});
+    sleeper.addComponent<Rigidbody>();
+    probe(sleeper, "sleeper");
+    steps(300);
+    ASSERT_TRUE(sleeper.getComponent<Rigidbody>()->isSleeping());
+    ASSERT_EQ(countOf(*journal, "sleeper.enter:Zone"), 1);
+    ASSERT_EQ(countOf(*journal, "sleeper.collision:Ground"), 1);
+    journal->clear();
+    c.change(sleeper, inside, far);
+    steps(3);
+    std::vector<std::string> changes;
+    for (const std::string& entry : *journal) {
+      if (entry.find(".stay:") == std::string::npos) changes.push_back(entry);
+    }
+    if (c.expected) {
+      EXPECT_THAT(changes, ElementsAre(c.expected));
+    } else {
+      EXPECT_THAT(changes, ElementsAre());
+    }
+    // Stays go on for every pair it is still in, asleep or not.
+    const bool stillInZone =
+        c.expected == nullptr || std::string(c.expected).find("enter") != std::string::npos;
+    EXPECT_EQ(countOf(*journal, "sleeper.stay:Zone"), stillInZone ? 3 : 0);
+  }
+}
+
+// Resting on the ground is one touching pair from landing to leaving: falling asleep and waking
+// up again on the spot touch nothing new.
+TEST_F(Contacts, ABodyWakingWhereItRestsSendsNoSecondCollisionEnter) {
+  GameObject& ground = object("Ground", {0, -0.5f, 0});
+  box(ground, {20, 1, 20});
+  GameObject& crate = object("Crate", {0, 1, 0});
+  box(crate, {0.5f, 0.5f, 0.5f});
+  Rigidbody& body = crate.addComponent<Rigidbody>();
+  probe(crate, "crate");
+  steps(300);
+  ASSERT_TRUE(body.isSleeping());
+  body.wakeUp();
+  steps(5);
+  EXPECT_EQ(countOf(*journal, "crate.collision:Ground"), 1);
+  crate.transform().setPosition({0, 1, 0});
+  steps(120);
+  EXPECT_EQ(countOf(*journal, "crate.collision:Ground"), 2) << "a new landing is a new pair";
 }
 
 }  // namespace

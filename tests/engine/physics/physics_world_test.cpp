@@ -1,7 +1,6 @@
 // Stepping, time scale, transforms that move colliders and bodies, ray casts, substep callbacks.
 #include "engine/physics/physics_world.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <gmock/gmock.h>
 
 #include "physics_fixture.h"
@@ -84,6 +83,46 @@ TEST_F(Stepping, RayAndLineCastsReportTheFirstHitAndItsDistance) {
   EXPECT_FALSE(physics.lineCast({0, 0, 0}, {4.4f, 0, 0}, hit));
 }
 
+TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
+  box(object("Ground", {0, -0.5f, 0}), {4000, 1, 4000});
+  zone("Zone", {0, 5, 0}, {4, 2, 4});
+  GameObject& own = object("Own", {10, 1, 0});
+  box(own, Vector3::one());
+  Rigidbody& ownBody = own.addComponent<Rigidbody>();
+  GameObject& traffic = object("Traffic", {20, 1, 0});
+  box(traffic, Vector3::one());
+  traffic.addComponent<Rigidbody>();
+  GameObject& parked = object("Parked", {30, 1, 0});
+  box(parked, Vector3::one());
+  parked.addComponent<Rigidbody>().isKinematic = true;
+  physics.syncTransforms();
+  struct Case {
+    float x;
+    bool passOwn, skipDynamic;
+    const char* hit;
+    float y;  // of the hit point
+  };
+  for (Case c : {Case{0, false, false, "Ground", 0}, Case{1234.5f, false, false, "Ground", 0},
+                 Case{10, false, false, "Own", 1.5f}, Case{10, true, false, "Ground", 0},
+                 Case{20, false, false, "Traffic", 1.5f}, Case{20, false, true, "Ground", 0},
+                 Case{30, false, true, "Parked", 1.5f}}) {
+    RaycastHit hit;
+    const Vector3 from{c.x, 10, -1234.5f * (c.x > 1000)}, to = from - Vector3(0, 20, 0);
+    ASSERT_TRUE(physics.solidLineCast(from, to, hit, c.passOwn ? &ownBody : nullptr, c.skipDynamic))
+        << c.x;
+    EXPECT_EQ(hit.collider->gameObject().name, c.hit) << c.x;
+    if (c.y == 0)
+      EXPECT_EQ(hit.point.y, 0.0f) << "exactly on the ground, at " << c.x;
+    else
+      EXPECT_NEAR(hit.point.y, c.y, 1e-3f) << c.x;
+    EXPECT_NEAR(hit.distance, 10 - c.y, 1e-3f) << c.x;
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4f) << c.x;
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(physics.solidLineCast({0, 10, 0}, {0, 1, 0}, hit)) << "stops short of the ground";
+  EXPECT_FALSE(physics.solidLineCast({0, 10, 0}, {0, 10, 0}, hit)) << "no length";
+}
+
 TEST_F(Stepping, StaticCollidersFollowTheirTransformsAndTheirParents) {
   GameObject& parked = object("Parked", {5, 0, 0});
   box(parked, {0.5f, 0.5f, 0.5f});
@@ -142,21 +181,30 @@ TEST_F(Stepping, StaysFollowTheFixedStepNotTheFrame) {
   EXPECT_EQ(countOf(*journal, "zone.stay:Thing"), 3);
 }
 
-TEST_F(Stepping, VehicleCodeDrivesTheBulletBodyFromInsideEachSubstep) {
+TEST_F(Stepping, SubstepCallbacksDriveABodyFromInsideEachSubstep) {
   GameObject& car = object("Car", {0, 0, 0});
   box(car, {1, 0.5f, 2});
   Rigidbody& body = mover(car, {});
   body.mass = 4;
-  btRigidBody* chassis = body.bulletBody();
-  ASSERT_NE(chassis, nullptr) << "built on asking, before the first step";
-  EXPECT_EQ(chassis->getBroadphaseHandle() != nullptr, true) << "and in the dynamics world";
-  EXPECT_EQ(physics.dynamicsWorld().getNumCollisionObjects(), 1);
   // 8 N along z as an impulse per substep: 2 m/s after one second.
-  physics.addSubstepCallback(
-      [&](float seconds) { chassis->applyCentralImpulse(btVector3(0, 0, 8 * seconds)); });
+  physics.addSubstepCallback([&](float seconds) {
+    body.addForce({0, 0, 8 * seconds}, ForceMode::impulse);
+  });
   steps(60);
   EXPECT_NEAR(body.velocity().z, 2.0f, 1e-4f);
   EXPECT_NEAR(car.transform().position().z, 1.0f, 0.02f);
+}
+
+TEST_F(Stepping, DrawCallbacksRunOnceAFrameHoweverManyStepsItTakes) {
+  int calls = 0;
+  const int id = physics.addDrawCallback([&] { ++calls; });
+  engine.frame(1.0 / 20.0);
+  EXPECT_EQ(calls, 1) << "three steps, one frame";
+  engine.frame(1.0 / 240.0);
+  EXPECT_EQ(calls, 2) << "and frames without a step";
+  physics.removeDrawCallback(id);
+  steps(1);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(Stepping, InstallingLateTakesInObjectsThatAlreadyExist) {

@@ -111,6 +111,12 @@ TEST(UrlOpener, RefusesWithOneLogLineAndStartsNothing) {
       {"example.com/page", "\"example.com/page\": address has no scheme"},
       {"https:example.com", "\"https:example.com\": address has no host"},
       {"https://", "\"https://\": address has no host"},
+      {"https:///", "\"https:///\": address has no host"},
+      {"https:///path", "\"https:///path\": address has no host"},
+      {"http://?q=1", "\"http://?q=1\": address has no host"},
+      {"https://user@/", "\"https://user@/\": address has no host"},
+      {"https://:443/", "\"https://:443/\": address has no host"},
+      {"https://[]/", "\"https://[]/\": address has no host"},
       {"", "\"\": address is empty"},
   };
   StandInPath standIn;
@@ -135,10 +141,12 @@ TEST(UrlOpener, RecordingModeKeepsAddressesAndStartsNothing) {
   UrlOpener opener(UrlOpener::Mode::record);
   EXPECT_TRUE(opener.open("https://example.com/store"));
   EXPECT_TRUE(opener.open("HTTP://example.com/a b"));
+  EXPECT_TRUE(opener.open("https://user@[::1]:8443/x"));
   EXPECT_FALSE(opener.open("file:///etc/passwd"));
   EXPECT_EQ(log.count(LogLevel::warning), 1);
   EXPECT_EQ(opener.recorded(),
-            (std::vector<std::string>{"https://example.com/store", "HTTP://example.com/a b"}));
+            (std::vector<std::string>{"https://example.com/store", "HTTP://example.com/a b",
+                                      "https://user@[::1]:8443/x"}));
   EXPECT_TRUE(opener.waitForLaunched(5s));
   EXPECT_FALSE(standIn.started());
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
@@ -96,6 +98,29 @@ TEST(Desktop, FocusLossPausesAndSavesAndClosingTheWindowQuits) {
   EXPECT_TRUE(resumedOnFourth);
   EXPECT_TRUE(w.engine.quitRequested());
   EXPECT_EQ(r.frames, 4) << "the close ends the loop before another frame";
+}
+
+// F11 switches the window to full screen and back; the game never sees the key.
+TEST(Desktop, F11TogglesFullScreen) {
+  CURBSIDE_REQUIRE_DISPLAY();
+  DesktopWorld w;
+  int calls = 0;
+  std::vector<bool> full;
+  DesktopResult r = runDesktop(w.engine, small(), [&] {
+    ++calls;
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (window) full.push_back(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (calls == 2 || calls == 4) {
+      SDL_Event key{};
+      key.type = SDL_KEYDOWN;
+      key.key.keysym.sym = SDLK_F11;
+      SDL_PushEvent(&key);
+    }
+    return calls < 6;
+  });
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(full.size(), 6u);
+  EXPECT_EQ(full, (std::vector<bool>{false, false, true, true, false, false}));
 }
 
 TEST(Desktop, VibrationGoesToTheFrontEndWhileItRuns) {

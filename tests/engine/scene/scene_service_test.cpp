@@ -132,5 +132,45 @@ TEST_F(Scenes, ABrokenBuildListOrSceneFileIsReportedAndNothingChanges) {
   EXPECT_NE(error.find("used twice"), std::string::npos);
 }
 
+// Every reader of a scene file walks it once per level of children, so depth is refused first.
+std::string nestedChildren(int levels) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return text + "]}";
+}
+
+TEST_F(Scenes, FilesNestedPastTheLimitAreRefusedNamingFileAndPath) {
+  content.write("build.json", R"({"scenes": [{"name": "Deep", "file": "scenes/deep.json"},
+                                              {"name": "Holder", "file": "scenes/holder.json"},
+                                              {"name": "Fine", "file": "scenes/fine.json"}]})");
+  content.write("scenes/deep.json", nestedChildren(100000));
+  content.write("scenes/holder.json", R"({"objects": [{"prefab": "Deep"}]})");
+  content.write("prefabs/Deep.json", nestedChildren(40));
+  content.write("scenes/fine.json", nestedChildren(31));
+  engine = std::make_unique<Engine>(EngineOptions{content.dir(), {}, true});
+  const std::string path = "under /objects/0/children/0/children/0/";
+  {
+    LogCapture log;
+    EXPECT_FALSE(engine->scenes().loadNow(0));
+    EXPECT_EQ(log.countContaining("deep.json: JSON nests deeper than 64"), 1) << "a scene file";
+    EXPECT_GE(log.countContaining(path), 1);
+  }
+  {
+    LogCapture log;
+    EXPECT_FALSE(engine->scenes().loadNow(1));
+    EXPECT_GE(log.countContaining("Deep.json: JSON nests deeper than 64"), 1) << "a prefab file";
+    EXPECT_GE(log.countContaining(path), 1);
+  }
+  EXPECT_TRUE(engine->scenes().loadNow(2)) << "62 levels are within the limit";
+
+  std::string error;
+  const std::string deepList = R"({"scenes": [)" + std::string(100000, '[') + "]}";
+  EXPECT_FALSE(BuildList::parse(deepList, content.dir(), "build.json", error));
+  EXPECT_NE(error.find("build.json: JSON nests deeper than 16 at byte 26, under /scenes/0/0"),
+            std::string::npos)
+      << error;
+}
+
 }  // namespace
 }  // namespace curbside::testing

@@ -180,7 +180,7 @@ TEST(PrefDatabase, SavingWithoutARealChangeLeavesTheFileUntouched) {
   db.setFloat("volume", -0.0f);
   db.setString("name", "Ana");
   ASSERT_TRUE(db.save());
-  const std::string before = testing::readBytes(db.file());
+  const std::string before = testing::storeBytes(db.file());
 
   db.setInt("coins", 5);
   db.setFloat("volume", -0.0f);
@@ -188,11 +188,11 @@ TEST(PrefDatabase, SavingWithoutARealChangeLeavesTheFileUntouched) {
   db.deleteKey("never set");
   EXPECT_FALSE(db.hasUnsavedChanges());
   ASSERT_TRUE(db.save());
-  EXPECT_EQ(testing::readBytes(db.file()), before);
+  EXPECT_EQ(testing::storeBytes(db.file()), before);
 
   db.setFloat("volume", 0.0f);  // +0 is a different value from -0
   ASSERT_TRUE(db.save());
-  EXPECT_NE(testing::readBytes(db.file()), before);
+  EXPECT_NE(testing::storeBytes(db.file()), before);
 }
 
 // Makes the store's folder read-only, for root too.
@@ -260,7 +260,9 @@ void expectRefusedSaveKeepsChanges() {
     EXPECT_EQ(log.lines()[0].level, LogLevel::error);
     EXPECT_EQ(log.countContaining("\"" + db.file().string() + "\""), 1) << log.lines()[0].text;
   }
+  // The log may keep the refused commit's pages past its end, where they are never read.
   EXPECT_EQ(testing::readBytes(db.file()), before);
+  EXPECT_EQ(openIn(dir).getInt("coins"), 1);
   EXPECT_EQ(db.getInt("coins"), 2);
   EXPECT_TRUE(db.hasUnsavedChanges());
 
@@ -271,8 +273,52 @@ void expectRefusedSaveKeepsChanges() {
   EXPECT_FALSE(reopened.hasKey("gone"));
 }
 
-TEST(PrefDatabaseSave, ReadOnlyFolderRefusesAndTheChangesWaitForTheNextSave) {
-  expectRefusedSaveKeepsChanges<ReadOnlyFolder>();
+// The write-ahead log is open beside the file, so a folder made read-only while playing does not
+// stop a save, and what was saved is there to read.
+TEST(PrefDatabaseSave, FolderMadeReadOnlyWhilePlayingStillSavesIntoTheOpenLog) {
+  TempDir dir;
+  PrefDatabase db = openIn(dir);
+  db.setInt("coins", 1);
+  ASSERT_TRUE(db.save());
+  {
+    ReadOnlyFolder obstacle(dir.path());
+    if (!obstacle.bites()) GTEST_SKIP() << "this system lets the process write anyway";
+    LogCapture log;
+    db.setInt("coins", 2);
+    db.setString("note", std::string(8000, 'n'));
+    EXPECT_TRUE(db.save());
+    EXPECT_EQ(openIn(dir).getInt("coins"), 2);
+    EXPECT_TRUE(log.lines().empty());
+  }
+  PrefDatabase reopened = openIn(dir);
+  EXPECT_EQ(reopened.getInt("coins"), 2);
+  EXPECT_EQ(reopened.getString("note").size(), 8000u);
+}
+
+// A folder read-only from the start cannot take the log's files beside the store: what was saved
+// is read all the same, and saves fail with an error line until the folder can be written.
+TEST(PrefDatabaseOpen, ReadOnlyFolderAtStartStillReadsTheSavedValues) {
+  TempDir dir;
+  {
+    PrefDatabase db = openIn(dir);
+    db.setInt("coins", 4);
+    db.setString("name", "Ana");
+    ASSERT_TRUE(db.save());
+  }
+  ReadOnlyFolder obstacle(dir.path());
+  if (!obstacle.bites()) GTEST_SKIP() << "this system lets the process write anyway";
+  LogCapture log;
+  PrefDatabase db = openIn(dir);
+  EXPECT_EQ(db.getInt("coins"), 4);
+  EXPECT_EQ(db.getString("name"), "Ana");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::error);
+  EXPECT_EQ(log.countContaining("\"" + db.file().string() + "\" can only be read"), 1)
+      << log.lines()[0].text;
+  db.setInt("coins", 5);
+  EXPECT_FALSE(db.save());
+  EXPECT_EQ(log.count(LogLevel::error), 2);
+  EXPECT_TRUE(db.hasUnsavedChanges());
 }
 
 TEST(PrefDatabaseSave, FullDiskRefusesAndTheChangesWaitForTheNextSave) {

@@ -102,6 +102,71 @@ TEST(PrefFileCrash, KillDuringSaveLeavesTheLastOrNextWholeSave) {
   }
 }
 
+// Two games started at once on an empty folder: each one's saved value must be in the file.
+// Saves that grow the log past its limit fold it into the file as they go: the log stays bounded,
+// and a process killed right after its last save keeps every one of them.
+TEST(PrefFileCrash, LogFoldedPastItsLimitKeepsEverySave) {
+  TempDir dir;
+  const fs::path path = dir / PrefDatabase::kFileName;
+  constexpr int kSaves = 40;  // about 100 pages each: several folds
+  std::uintmax_t largestLog = 0;
+  ASSERT_TRUE(testing::runThenKill([&] {
+    PrefDatabase db = PrefDatabase::open(path);
+    for (int round = 1; round <= kSaves; ++round) {
+      for (int slot = 0; slot < 50; ++slot)
+        db.setString("slot" + std::to_string(slot),
+                     std::string(4000, static_cast<char>('a' + round % 26)));
+      db.setInt("round", round);
+      if (!db.save()) ::_exit(3);
+      std::error_code ec;
+      const std::uintmax_t size = fs::file_size(path.string() + "-wal", ec);
+      if (size > 6u << 20) ::_exit(4);  // the limit is about 4 MiB, plus the save that passes it
+      largestLog = std::max(largestLog, size);
+    }
+    if (largestLog < 3u << 20) ::_exit(5);  // the limit was never reached: nothing was folded
+    ::kill(::getpid(), SIGKILL);
+  }));
+  PrefDatabase db = openCleanly(path);
+  EXPECT_EQ(db.getInt("round"), kSaves);
+  EXPECT_EQ(db.getString("slot49"), std::string(4000, static_cast<char>('a' + kSaves % 26)));
+}
+
+TEST(PrefFileOpen, TwoProcessesRacingOnAnEmptyFolderBothSave) {
+  for (int trial = 0; trial < 20; ++trial) {
+    TempDir dir;
+    const fs::path path = dir / PrefDatabase::kFileName;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t children[2];
+    for (int n = 0; n < 2; ++n) {
+      children[n] = ::fork();
+      if (children[n] == 0) {
+        ::close(start[1]);
+        char ignored;
+        (void)::read(start[0], &ignored, 1);  // both go when the parent closes the pipe
+        bool saved = false;
+        {
+          PrefDatabase db = PrefDatabase::open(path);
+          db.setInt("player" + std::to_string(n), n + 1);
+          saved = db.save();
+        }
+        ::_exit(saved ? 0 : 3);
+      }
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "trial " << trial << ": a process could not save, status " << status;
+    }
+    PrefDatabase db = openCleanly(path);
+    EXPECT_EQ(db.getInt("player0"), 1) << "trial " << trial;
+    EXPECT_EQ(db.getInt("player1"), 2) << "trial " << trial;
+  }
+}
+
 TEST(PrefFileOpen, UnreadableFileIsSetAsideWithItsBytesAndDefaultsReturn) {
   struct Case {
     const char* name;
@@ -175,6 +240,83 @@ TEST(PrefFileOpen, UnreadableFileIsSetAsideWithItsBytesAndDefaultsReturn) {
     log.clear();
     EXPECT_EQ(PrefDatabase::open(path).getInt("coins"), 3);
     EXPECT_TRUE(log.lines().empty());
+  }
+}
+
+// A file a killed run left with its log beside it, then damaged where the log does not cover it:
+// the log goes aside with the file and none of it comes back into the fresh store.
+TEST(PrefFileOpen, UnreadableFileGoesAsideWithItsLog) {
+  TempDir dir;
+  const fs::path path = dir / PrefDatabase::kFileName;
+  writeRealStore(path);
+  ASSERT_TRUE(testing::runThenKill([&] {
+    PrefDatabase db = PrefDatabase::open(path);
+    db.setString("key0", "changed");
+    if (!db.save()) ::_exit(3);
+    ::kill(::getpid(), SIGKILL);  // before the close folds the log away
+  }));
+  ASSERT_GT(fs::file_size(path.string() + "-wal"), 0u);
+  std::string bytes = testing::readBytes(path);
+  bytes.replace(bytes.size() - 4096, 4096, std::string(4096, 'Z'));
+  testing::writeBytes(path, bytes);
+
+  LogCapture log;
+  PrefDatabase db = PrefDatabase::open(path);
+  EXPECT_FALSE(db.hasKey("key0"));
+  const auto aside = testing::filesStartingWith(dir.path(), kAsidePrefix);
+  ASSERT_EQ(aside.size(), 2u);  // the file and its log
+  EXPECT_EQ(testing::readBytes(aside[0]), bytes);
+  EXPECT_EQ(aside[1].string(), aside[0].string() + "-wal");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.countContaining(quoted(aside[0])), 1) << log.lines()[0].text;
+
+  db.setInt("coins", 3);
+  ASSERT_TRUE(db.save());
+  log.clear();
+  PrefDatabase reopened = PrefDatabase::open(path);
+  EXPECT_EQ(reopened.getInt("coins"), 3);
+  EXPECT_FALSE(reopened.hasKey("key0"));
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// Files the store wrote before it kept a write-ahead log, on a rollback journal: a whole one, and
+// one whose save was killed halfway, its journal hot and half its pages already changed.
+TEST(PrefFileOpen, RollbackJournalFilesOpenWithEveryValue) {
+  for (bool killedMidSave : {false, true}) {
+    SCOPED_TRACE(killedMidSave ? "killed mid-save" : "whole");
+    TempDir dir;
+    const fs::path path = dir / PrefDatabase::kFileName;
+    std::string rows;
+    for (int i = 0; i < 300; ++i) {
+      rows += "INSERT INTO prefs VALUES ('key" + std::to_string(i) + "', 'int', " +
+              std::to_string(i * 7) + ");";
+    }
+    ASSERT_TRUE(testing::execSql(
+        path,
+        "PRAGMA journal_mode = DELETE; PRAGMA application_id = 1131770466;"
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
+        "WITHOUT ROWID; BEGIN;" +
+            rows + "COMMIT;"));
+    if (killedMidSave) {
+      ASSERT_TRUE(testing::runThenKill([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        // A cache of two pages spills the changed pages into the file before the commit.
+        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; UPDATE prefs SET value = -1;", nullptr,
+                     nullptr, nullptr);
+      }));
+      ASSERT_TRUE(fs::exists(path.string() + "-journal"));
+    }
+    {
+      PrefDatabase db = openCleanly(path);
+      ASSERT_EQ(db.values().size(), 300u);
+      for (int i = 0; i < 300; ++i) ASSERT_EQ(db.getInt("key" + std::to_string(i)), i * 7) << i;
+      db.setInt("key0", 5);
+      ASSERT_TRUE(db.save());
+    }
+    PrefDatabase db = openCleanly(path);
+    EXPECT_EQ(db.getInt("key0"), 5);
+    EXPECT_EQ(db.getInt("key299"), 299 * 7);
   }
 }
 

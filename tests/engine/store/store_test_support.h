@@ -48,6 +48,11 @@ inline std::string readBytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A store's bytes: its file and the write-ahead log beside it.
+inline std::string storeBytes(const fs::path& file) {
+  return readBytes(file) + readBytes(file.string() + "-wal");
+}
+
 inline void writeBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }

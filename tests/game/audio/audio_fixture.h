@@ -16,6 +16,7 @@
 #include "game/audio/music_keep_alive.h"
 #include "game/progress/player_preferences.h"
 #include "game/progress/progress_types.h"
+#include "game/register_game_types.h"
 
 namespace curbside::testing {
 
@@ -31,9 +32,7 @@ class AudioWorld {
     registerProgressTypes();
     registerGameAudioTypes();
     // Process-wide handles: a test starts from none, whatever ran before it.
-    AudioManager::instance = nullptr;
-    MusicManager::instance = nullptr;
-    playerPreferenceManagerScript::instance = nullptr;
+    resetGameStatics();
     recorder = dynamic_cast<RecordingAudioBackend*>(&installAudio(engine, false).backend());
     if (!recorder) throw std::runtime_error("the test needs the recording backend");
     for (const char* name : kClipNames) {

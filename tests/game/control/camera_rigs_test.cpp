@@ -25,7 +25,6 @@ class CycleScene : public ControlFixture {
     handler->orbitcm = orbit;
     handler->chasecam = &rig;
   }
-  ~CycleScene() { VehicleKit::setSteeringWheelMode(true); }
   ChaseCamera* chase = nullptr;
   OrbitCamera* orbit = nullptr;
   UIHandler* handler = nullptr;
@@ -195,7 +194,7 @@ TEST(PoseReset, ResetPutsTheCameraBackWhereTheRecorderStartedEvenInALaterScene) 
     EXPECT_LT(Quaternion::angle(camera.transform().rotation(), Quaternion::euler(0, 45, 0)), 0.01f);
   }
   // A scene without a recorder uses the pose recorded before; no camera set does nothing.
-  ControlFixture f;
+  ControlFixture f(false);
   GameObject& camera = GameObject::create("Camera");
   resetplayer& reset = GameObject::create("Reset").addComponent<resetplayer>();
   EXPECT_NO_THROW(reset.reset());

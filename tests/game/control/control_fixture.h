@@ -13,13 +13,17 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/control/control_types.h"
+#include "game/register_game_types.h"
 #include "game/vehicle/vehicle_kit.h"
 
 namespace curbside::testing {
 
 class ControlFixture {
  public:
-  ControlFixture() {
+  // A fresh scene of a fresh run; false for a later scene of the same run, which keeps the
+  // process-wide values the last one left.
+  explicit ControlFixture(bool freshRun = true) {
+    if (freshRun) resetGameStatics();
     registerControlTypes();
     installInput(engine);
     installPhysics(engine);

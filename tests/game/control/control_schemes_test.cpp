@@ -4,6 +4,8 @@
 #include "control_fixture.h"
 #include "engine/store/pref_store.h"
 #include "game/control/orbit_camera.h"
+#include "game/progress/player_preferences.h"
+#include "game/progress/progress_types.h"
 
 namespace curbside::testing {
 namespace {
@@ -14,7 +16,6 @@ class HandlerScene : public ControlFixture {
     VehicleKit::setSteeringWheelMode(startMode);
     handler = &GameObject::create("Handler").addComponent<UIHandler>();
   }
-  ~HandlerScene() { VehicleKit::setSteeringWheelMode(true); }
   UIHandler* handler = nullptr;
 };
 
@@ -53,6 +54,19 @@ TEST(SteeringMode, KeysOAndPWithPWinningInOneFrame) {
     f.frames(1);
     EXPECT_EQ(VehicleKit::steeringWheelMode(), !c.after);
   }
+}
+
+// The preferences wake in the start-up scene and put the stored steering on the vehicle.
+TEST(SteeringMode, StoredChoiceReachesTheVehicleWhenThePreferencesWake) {
+  for (bool stored : {false, true}) {
+    ControlFixture f;
+    registerProgressTypes();
+    PrefStore::setInt("InputType", stored ? 1 : 0);
+    VehicleKit::setSteeringWheelMode(!stored);
+    GameObject::create("Preferences").addComponent<playerPreferenceManagerScript>();
+    EXPECT_EQ(VehicleKit::steeringWheelMode(), stored);
+  }
+  VehicleKit::setSteeringWheelMode(true);
 }
 
 TEST(SteeringMode, SettingsPanelButtons) {

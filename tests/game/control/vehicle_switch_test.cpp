@@ -28,7 +28,6 @@ class SwitchScene : public ControlFixture {
       slotRefs[i] = &car;
     }
   }
-  ~SwitchScene() { TruckSwitchManager::SELECTED_TRUCK = 0; }
 
   ChaseCamera* camera = nullptr;
   TruckSwitchManager* manager = nullptr;

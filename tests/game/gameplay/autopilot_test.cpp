@@ -56,9 +56,7 @@ class Course {
     installAnalytics(engine_, "");
     installVehicleKit(engine_);
     autopilot_ = &installAutopilot(engine_);
-    DrivingInputs::setAutomation(std::nullopt);
-    PlayerPositionManager::currentLevel = 0;
-    TruckSwitchManager::SELECTED_TRUCK = 0;
+    resetGameStatics();
 
     std::string error;
     auto table = LevelTable::fromJson(json::parse(levels), "test levels", error);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/pref_store.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/level_unlock_keys.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
 
@@ -60,12 +61,13 @@ TEST(LevelCompletion, PaysOnceLabelsTheTotalStoresTheBalanceAndUnlocksTheNextLev
     EXPECT_EQ(Solaris::PLAYER_CASH, c.balance + 1000);
     EXPECT_EQ(PrefStore::getInt("PLAYER_CASH"), c.balance + 1000);
     EXPECT_EQ(e.world().find("Complete/Cash")->getComponent<Text>()->text, c.text);
-    if (c.key) {
-      EXPECT_EQ(storedKeysBesidesCash(e), std::vector<std::string>{c.key});
-      EXPECT_EQ(PrefStore::getInt(c.key), 1);
-    } else {
-      EXPECT_TRUE(storedKeysBesidesCash(e).empty());
-    }
+    // The unlock, and how the level went for the level selection.
+    const std::string number = std::to_string(c.level + 1);
+    std::vector<std::string> expected = {"curbside.best_time." + number,
+                                         "curbside.stars." + number};
+    if (c.key) expected.push_back(c.key);
+    EXPECT_EQ(storedKeysBesidesCash(e), expected);
+    if (c.key) EXPECT_EQ(PrefStore::getInt(c.key), 1);
     // The unlock key follows the flush, so only the balance is on disk.
     EXPECT_EQ(PrefDatabase::open(e.prefs().file()).getInt("PLAYER_CASH"),
               c.flushed ? c.balance + 1000 : c.balance);

@@ -26,6 +26,7 @@
 #include "game/gameplay/gameplay_types.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/register_game_types.h"
 #include "game/services/ad_service.h"
 #include "game/services/analytics_service.h"
@@ -95,12 +96,11 @@ class GameplayFixture {
     for (int t : levelTimes) times += (times.empty() ? "" : ", ") + std::to_string(t);
     write("levels/solaris.json", "{\"levelTimes\": [" + times + "]}");
     // Process-wide values each test relies on.
-    PlayerPositionManager::currentLevel = 0;
-    TimeManager::isTimerPaused = true;
-    TimeManager::maxTime = 120;
+    resetGameStatics();
   }
   ~GameplayFixture() {
     engine_.reset();
+    resetGameStatics();
     fs::remove_all(dir_);
   }
   void write(const std::string& relative, const std::string& text) {

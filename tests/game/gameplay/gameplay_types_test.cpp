@@ -7,6 +7,7 @@
 #include "game/gameplay/goal_zones.h"
 #include "game/gameplay/hazard_zones.h"
 #include "game/gameplay/pickups_and_hurdles.h"
+#include "game/progress/cash_balance.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
 
 namespace curbside {

@@ -47,6 +47,22 @@ TEST(ParkingGoal, SucceedsOnlyCloseAndAligned) {
   }
 }
 
+// Passing through the bay is not parking: the vehicle must stand in it.
+TEST(ParkingGoal, SucceedsOnlyWhenStandingStill) {
+  struct Case {
+    float speed;
+    bool parks;
+  };
+  for (auto c : {Case{0, true}, Case{0.29f, true}, Case{0.3f, false}, Case{0.31f, false},
+                 Case{7.8f, false}}) {
+    ParkingFixture f;
+    f.placeVehicle(0, 0);
+    f.vehicleBody().setVelocity({0, 0, c.speed});
+    f.runFixedSteps(1);
+    EXPECT_EQ(f.succeeded(), c.parks) << "speed " << c.speed;
+  }
+}
+
 TEST(ParkingGoal, AnObjectNotTaggedPlayerNeverParks) {
   ParkingFixture f;
   f.goal->player = &f.vehicle();  // measured, but the tag is wrong

@@ -17,7 +17,7 @@
 #include "game/gameplay/gameplay_types.h"
 #include "game/gameplay/level_text.h"
 #include "game/gameplay/level_timer.h"
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 #include "game/services/analytics_service.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
@@ -30,8 +30,8 @@ namespace {
 class LevelSetupFixture {
  public:
   explicit LevelSetupFixture(int level, int levelCount = 3) {
+    resetGameStatics();
     PlayerPositionManager::currentLevel = level;
-    TimeManager::isTimerPaused = true;
     GameClock::setTimeScale(1);
     registerGameplayTypes();  // the placement is a delayed call by operation name
     installUi(engine);

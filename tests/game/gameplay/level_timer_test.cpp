@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
+#include "game/progress/cash_balance.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
 
 namespace curbside {

@@ -14,6 +14,7 @@
 #include "engine/scene/game_clock.h"
 #include "engine/ui/ui_system.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/register_game_types.h"
 #include "game/services/house_ads.h"
 #include "tests/game/menus/menu_layers.h"
@@ -140,7 +141,7 @@ TEST(DailyRewards, ClaimingPaysTheDayAndLocksUntilTheNextDay) {
   EXPECT_EQ(f.engine.prefs().getInt(Solaris::kCashKey), 1200);
   EXPECT_EQ(f.screen->CoinsText->text, "1200");
   EXPECT_TRUE(f.shown("Panel/Result"));
-  EXPECT_EQ(f.screen->txtReward->text, "You got 200 coins!");
+  EXPECT_EQ(f.screen->txtReward->text, "You got 200 cash!");
   EXPECT_TRUE(log.contains("Reward [200] Claimed!"));
   EXPECT_EQ(f.engine.prefs().getInt("LastReward"), 2);
   std::optional<DateTime> stored = DateTime::parse(f.engine.prefs().getString("LastRewardTime"));

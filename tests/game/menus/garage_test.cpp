@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/register_game_types.h"
 #include "game/services/house_ads.h"
 #include "tests/game/menus/menu_layers.h"

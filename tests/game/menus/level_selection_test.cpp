@@ -115,6 +115,9 @@ TEST(LevelSelection, StartingALevelHandsItsNumberOverAndScrollingMovesByTheStep)
   SelectionFixture f;
   f.load();
   LogCapture log;
+  f.manager().startLevel(7);
+  EXPECT_EQ(PlayerPositionManager::currentLevel, 7);
+  EXPECT_EQ(f.engine.prefs().getInt("CurrentSelectedLevel"), 7) << "the reward cards deal level 8";
   f.manager().startLevel(0);
   EXPECT_EQ(PlayerPositionManager::currentLevel, 0);
   EXPECT_TRUE(log.contains("no scene named \"Main 1\" in the build list"))
@@ -125,6 +128,16 @@ TEST(LevelSelection, StartingALevelHandsItsNumberOverAndScrollingMovesByTheStep)
   f.manager().backToShop();
   f.engine.runFrames(2);
   EXPECT_EQ(f.engine.scenes().currentName(), "shop 1") << "the garage lies one build index below";
+}
+
+TEST(LevelSelection, BestTimesReadAsMinutesSecondsAndTenths) {
+  struct Case {
+    float seconds;
+    const char* shown;
+  };
+  for (Case c : {Case{0, "0:00.0"}, Case{9.96f, "0:10.0"}, Case{65.34f, "1:05.3"},
+                 Case{600, "10:00.0"}, Case{-4, "0:00.0"}})
+    EXPECT_EQ(LevelLockManager::bestTimeText(c.seconds), c.shown) << c.seconds;
 }
 
 TEST(GeneratedLevelList, LabelsNumbersAndOpenEntriesAndRebuildsWithoutLeftovers) {

@@ -16,6 +16,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_system.h"
 #include "game/gameplay/level_timer.h"
+#include "game/progress/cash_balance.h"
 #include "game/register_game_types.h"
 
 namespace curbside {
@@ -183,7 +184,7 @@ TEST(RewardCards, AnOpenedCardPaysItsTableAmountIntoItsStoredCount) {
   };
   const std::vector<Case> cases = {
       {{"Coins100", 250}, "250", {{"totalGolds", 260}}, {"Coins val given"}},
-      {{"Cash", 500}, "$500", {{"Cash", 510}}, {"Cash val given"}},
+      {{"Cash", 500}, "$500", {{"Cash", 510}, {"PLAYER_CASH", 510}}, {"Cash val given"}},
       {{"2C4_Bomb", 3}, "3", {{"c4bombinhand", 13}}, {"C4_Bomb given"}},
       {{"4SimpleBomb", 7}, "7", {{"totalbomb1_inhand", 17}}, {"SimpleBomb given"}},
       {{"Grenades", 40}, "?", {}, {"Grenades given"}},
@@ -207,7 +208,8 @@ TEST(RewardCards, AnOpenedCardPaysItsTableAmountIntoItsStoredCount) {
       auto it = c.stored.find(key);
       EXPECT_EQ(f.engine.prefs().getInt(key), it == c.stored.end() ? 10 : it->second) << key;
     }
-    EXPECT_EQ(static_cast<int>(Solaris::PLAYER_CASH), 10) << "the spendable balance stays";
+    // A cash card pays into the tally and the spendable balance alike; nothing else touches it.
+    EXPECT_EQ(static_cast<int>(Solaris::PLAYER_CASH), f.engine.prefs().getInt("PLAYER_CASH"));
     for (const std::string& line : c.lines) EXPECT_TRUE(log.contains(line)) << line;
   }
 }

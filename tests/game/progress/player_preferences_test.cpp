@@ -10,8 +10,9 @@
 #include "engine/core/log.h"
 #include "engine/scene/engine.h"
 #include "engine/store/pref_store.h"
+#include "game/progress/cash_balance.h"
 #include "game/progress/progress_types.h"
-#include "game/vehicle/vehicle_kit.h"
+#include "game/register_game_types.h"
 
 namespace curbside {
 namespace {
@@ -84,9 +85,9 @@ class PlayerPreferences : public ::testing::Test {
  protected:
   void SetUp() override {
     registerProgressTypes();
-    P::instance = nullptr;
+    resetGameStatics();
   }
-  void TearDown() override { P::instance = nullptr; }
+  void TearDown() override { resetGameStatics(); }
   P& addPreferences(const char* name = "Preferences") {
     return GameObject::create(name).addComponent<P>();
   }
@@ -99,6 +100,9 @@ TEST_F(PlayerPreferences, FreshInstallGetsTheStartingBundleOnceAndNothingElse) {
   EXPECT_EQ(PrefStore::getInt("bulletpurchase"), 10);
   EXPECT_EQ(PrefStore::getInt("bulletpurchaseAK"), 20);
   EXPECT_EQ(PrefStore::getInt("key"), 1);
+  // "totalCash" is spent nowhere, so the same grant goes to the balance the garage spends.
+  EXPECT_EQ(PrefStore::getInt("PLAYER_CASH"), 1000);
+  EXPECT_EQ(static_cast<int>(Solaris::PLAYER_CASH), 1000);
   for (const IntKey& k : kIntKeys) {
     std::string key = k.key;
     if (key != "totalCash" && key != "bulletpurchase" && key != "bulletpurchaseAK") {
@@ -113,28 +117,32 @@ TEST_F(PlayerPreferences, FreshInstallGetsTheStartingBundleOnceAndNothingElse) {
   EXPECT_NE(&second, &first);
   EXPECT_EQ(PrefStore::getInt("totalCash"), 1000);
   EXPECT_EQ(PrefStore::getInt("bulletpurchase"), 10);
+  EXPECT_EQ(PrefStore::getInt("PLAYER_CASH"), 1000);
 }
 
-// The preference component is in the start-up scene, so it puts the stored steering in place.
-TEST_F(PlayerPreferences, StoredSteeringModeIsRestoredWhenThePreferencesWake) {
+// The preference component is in the start-up scene, so it hands the stored steering to
+// whoever drives.
+TEST_F(PlayerPreferences, StoredSteeringModeIsAppliedWhenThePreferencesWake) {
   struct Case {
     std::optional<int> stored;
     bool wheel, warns;
   };
+  static std::optional<bool> applied;
+  setSteeringChoiceApplier([](bool wheel) { applied = wheel; });
   for (Case c : {Case{std::nullopt, true, false}, Case{0, false, false}, Case{1, true, false},
                  Case{7, true, true}, Case{-1, true, true}}) {
     PrefStore::deleteAll();
     if (c.stored) PrefStore::setInt("InputType", *c.stored);
-    VehicleKit::setSteeringWheelMode(!c.wheel);
+    applied.reset();
     LogCapture log;
     addPreferences();
-    EXPECT_EQ(VehicleKit::steeringWheelMode(), c.wheel) << c.stored.value_or(-99);
+    EXPECT_EQ(applied, c.wheel) << c.stored.value_or(-99);
     bool warned = false;
     for (const LogLine& line : log.lines())
       warned |= line.level == LogLevel::warning && line.text.find("InputType") != std::string::npos;
     EXPECT_EQ(warned, c.warns) << c.stored.value_or(-99);
   }
-  VehicleKit::setSteeringWheelMode(true);
+  setSteeringChoiceApplier(nullptr);
 }
 
 TEST_F(PlayerPreferences, EitherGuardAloneBlocksTheGrant) {
@@ -145,7 +153,10 @@ TEST_F(PlayerPreferences, EitherGuardAloneBlocksTheGrant) {
     PrefStore::deleteAll();
     PrefStore::setInt("totalCash", c.totalCash);
     PrefStore::setInt("key", c.key);
+    PrefStore::setInt("PLAYER_CASH", 300);
+    Solaris::PLAYER_CASH.reload();
     addPreferences();
+    EXPECT_EQ(PrefStore::getInt("PLAYER_CASH"), 300) << "no grant to the balance either";
     EXPECT_EQ(PrefStore::getInt("totalCash"), c.totalCash) << c.totalCash << "/" << c.key;
     EXPECT_EQ(PrefStore::getInt("key"), c.key);
     EXPECT_FALSE(PrefStore::hasKey("bulletpurchase"));

@@ -19,6 +19,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
+#include "game/register_game_types.h"
 #include "game/services/services_types.h"
 #include "tests/engine/net/test_images.h"
 
@@ -80,11 +81,11 @@ class PromoFeedTest : public ::testing::Test {
     installApplication(engine);
     Application::setIdentifier(kOwnId);
     installFetch(engine);
-    InGamePromotion::instance = nullptr;
+    resetGameStatics();
     server.serve("/a.png", test::makePng(4, 3), "image/png");
     server.serve("/b.png", test::makePng(2, 2), "image/png");
   }
-  ~PromoFeedTest() override { InGamePromotion::instance = nullptr; }
+  ~PromoFeedTest() override { resetGameStatics(); }
 
   // A tile template as the scene holds it: inactive, under the controller.
   InGamePromotion& makeController(const std::string& feedPath) {

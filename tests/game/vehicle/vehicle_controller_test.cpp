@@ -1,5 +1,5 @@
 // Driving the raycast vehicle: speed, holding still, brake and reverse, steering, rollover,
-// the disabled state and precise stopping.
+// the disabled state, precise stopping and the wheel models.
 #include "game/vehicle/vehicle_controller.h"
 
 #include <gmock/gmock.h>
@@ -160,6 +160,45 @@ TEST_F(Driving, SteeringTurnsTheWheelsAtALimitedRate) {
   frames(6);  // a tenth of a second
   EXPECT_NEAR(car.steerAngle(), car.tuning().steerRate() * 0.1f, 2);
   EXPECT_LT(car.steerAngle(), car.tuning().steerLock());
+}
+
+TEST_F(Driving, WheelModelsStandOnTheGroundAndTurnWithTheFrontWheels) {
+  // Disabled, the vehicle still settles on its wheels, and the models follow them.
+  VehicleController& car = addVehicle(Vector3{3, 0, -2}, 90, false);
+  // One model straight under the vehicle, the rest under a model object of their own, as the
+  // vehicle prefabs have them (this one moved, turned and scaled).
+  GameObject& model = GameObject::create("Model", &car.transform());
+  model.transform().localPosition = {0, 0.1f, 0.2f};
+  model.transform().localRotation = Quaternion::euler(0, 20, 0);
+  model.transform().localScale = {1.1f, 1.1f, 1.1f};
+  for (int i = 0; i < VehicleController::kWheelCount; ++i) {
+    GameObject& wheel = GameObject::create("Wheel", i == 0 ? &car.transform() : &model.transform());
+    car.wheels.push_back(wheel.transform());
+  }
+  seconds(1);
+  const VehicleData& d = car.tuning();
+  const float x = d.trackWidth / 2, z = d.wheelbase / 2;
+  const Vector3 mounts[] = {{-x, 0, z}, {x, 0, z}, {-x, 0, -z}, {x, 0, -z}};
+  for (int i = 0; i < VehicleController::kWheelCount; ++i) {
+    const Vector3 at = car.wheels[i]->position();
+    // Within the few millimetres the chassis' pitch moves a wheel hanging below it.
+    const Vector3 expected = car.transform().transformPoint(mounts[i]);
+    EXPECT_NEAR(at.y, d.wheelRadius, 0.02f) << "wheel " << i << " on the ground";
+    EXPECT_NEAR(at.x, expected.x, 5e-3f) << i;
+    EXPECT_NEAR(at.z, expected.z, 5e-3f) << i;
+  }
+  car.enableControl();
+  press(Key::d);
+  seconds(0.5f);
+  // Axles: rolling leaves them be, steering swings the front ones round.
+  auto axleTurn = [&](int i) {
+    const Vector3 axle = car.transform().inverseTransformDirection(car.wheels[i]->right());
+    return std::atan2(-axle.z, axle.x) * kRadToDeg;
+  };
+  EXPECT_NEAR(axleTurn(0), car.steerAngle(), 0.5f);
+  EXPECT_NEAR(axleTurn(1), car.steerAngle(), 0.5f);
+  EXPECT_GT(car.steerAngle(), 5);
+  EXPECT_NEAR(axleTurn(3), 0, 0.5f);
 }
 
 TEST_F(Driving, NoVehicleRollsOverInAHardTurnAtTopSpeed) {

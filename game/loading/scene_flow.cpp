@@ -1,5 +1,5 @@
 // Scene flow: consent, splash, the loading bar routine and the intro hand-over.
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"

@@ -1,5 +1,5 @@
 // The browser's address opener: window.open with noopener, so the new page cannot reach ours.
-#include "engine/platform/web/browser_tab.h"
+#include "engine/platform/browser_tab.h"
 
 #include <emscripten/emscripten.h>
 

@@ -1,10 +1,10 @@
-// Ray casts that see only solid surfaces, for wheels and the chase camera.
-#include "game/vehicle/solid_ray.h"
+// Ray casts that see only solid surfaces, for wheels and cameras.
+#include "engine/physics/solid_ray.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace curbside {
+namespace curbside::physics_detail {
 namespace {
 
 // Where a segment enters a box, by slabs in the box's own axes; false when it misses or starts
@@ -51,6 +51,9 @@ class SolidHit : public btCollisionWorld::ClosestRayResultCallback {
   // box as large as a level's ground, which would set the springs shaking.
   mutable btScalar boxFraction = 2;
   mutable btVector3 boxNormal;
+  mutable const btCollisionObject* boxObject = nullptr;
+  // The compound part of the nearest general hit, or -1.
+  int child = -1;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -71,8 +74,15 @@ class SolidHit : public btCollisionWorld::ClosestRayResultCallback {
         fraction < boxFraction) {
       boxFraction = fraction;
       boxNormal = normal;
+      boxObject = object;
     }
     return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
+    // Bullet only reports hits nearer than the best so far; a compound names its part as the
+    // "triangle" index.
+    child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
   }
 
  private:
@@ -82,7 +92,8 @@ class SolidHit : public btCollisionWorld::ClosestRayResultCallback {
 }  // namespace
 
 bool SolidRay::cast(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
-                    btVector3& point, btVector3& normal, btScalar& fraction) const {
+                    btVector3& point, btVector3& normal, btScalar& fraction,
+                    const btCollisionObject** object, int* child) const {
   if ((to - from).length2() < btScalar(1e-12)) return false;
   SolidHit hit(from, to, *this);
   world.rayTest(from, to, hit);
@@ -90,12 +101,16 @@ bool SolidRay::cast(const btCollisionWorld& world, const btVector3& from, const 
     fraction = hit.boxFraction;
     point = from.lerp(to, fraction);
     normal = hit.boxNormal;
+    if (object) *object = hit.boxObject;
+    if (child) *child = -1;
     return true;
   }
   if (!hit.hasHit()) return false;
   point = hit.m_hitPointWorld;
   normal = hit.m_hitNormalWorld.normalized();
   fraction = hit.m_closestHitFraction;
+  if (object) *object = hit.m_collisionObject;
+  if (child) *child = hit.child;
   return true;
 }
 
@@ -111,4 +126,4 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
   return this;
 }
 
-}  // namespace curbside
+}  // namespace curbside::physics_detail

@@ -1,22 +1,25 @@
-// Ray casts for the vehicle's wheels and the chase camera: the nearest solid surface, passing
-// through triggers and through the body the ray belongs to.
+// The engine's precise ray cast, for wheels and cameras: the nearest solid surface, passing
+// through triggers and through the body the ray belongs to, and exact on boxes.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
 
-namespace curbside {
+namespace curbside::physics_detail {
 
+// A ray cast that finds the nearest solid surface, passing through triggers.
 struct SolidRay {
-  // The body whose own shapes the ray passes through (the vehicle's chassis), or null.
+  // The body whose own shapes the ray passes through (a vehicle's chassis), or null.
   const btCollisionObject* ignored = nullptr;
   // Also pass through every moving body: a camera should not dart in for passing traffic.
   bool skipDynamic = false;
 
-  // The nearest hit between from and to; false when there is none.
+  // The nearest hit between from and to; false when there is none. `object` and `child` name
+  // what was hit (child: the part of a compound, or -1).
   bool cast(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
-            btVector3& point, btVector3& normal, btScalar& fraction) const;
+            btVector3& point, btVector3& normal, btScalar& fraction,
+            const btCollisionObject** object = nullptr, int* child = nullptr) const;
 };
 
 // Bullet's default vehicle raycaster only sees rigid bodies and stops at triggers; ours sees
@@ -34,4 +37,4 @@ class WheelRaycaster : public btVehicleRaycaster {
   SolidRay ray_;
 };
 
-}  // namespace curbside
+}  // namespace curbside::physics_detail

@@ -13,6 +13,7 @@
 
 namespace curbside {
 
+// The consent screen: asks once about personalised ads, starts the ads and moves on.
 class ConsentScript : public Behaviour {
  public:
   int nextSceneIndex = 1;
@@ -32,6 +33,7 @@ class ConsentScript : public Behaviour {
   void answer(bool personalisedAds);
 };
 
+// The splash screen: waits four seconds and loads the start menu.
 class SplashManager : public Behaviour {
  public:
   static constexpr float kSplashSeconds = 4;
@@ -42,6 +44,7 @@ class SplashManager : public Behaviour {
   static void reflect(TypeInfo<SplashManager>& t);
 };
 
+// The loading bar: shows its panel and fills while the next scene loads in the background.
 class SceneLoaderScript : public Behaviour {
  public:
   bool AutomaticallyLoadScene = false;
@@ -64,6 +67,7 @@ class SceneLoaderScript : public Behaviour {
   void loadSceneFromButton(std::string sceneName) { LoadScene(std::move(sceneName), true); }
 };
 
+// A simpler loader: loads a named scene with a progress bar and a ready step.
 class LoadingManager : public Behaviour {
  public:
   Ref<Text> loadingText;
@@ -83,6 +87,7 @@ class LoadingManager : public Behaviour {
   std::shared_ptr<AsyncLoad> pending_;
 };
 
+// A list of texts, one per level, such as its objective or loading tip.
 class LoadingTips : public Behaviour {
  public:
   std::vector<std::string> loadingTips;
@@ -93,6 +98,7 @@ class LoadingTips : public Behaviour {
   static void reflect(TypeInfo<LoadingTips>& t);
 };
 
+// The intro image that hides after two seconds and hands over to the menu music.
 class loadingimg : public Behaviour {
  public:
   Ref<GameObject> lodimg;

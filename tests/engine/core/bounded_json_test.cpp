@@ -1,5 +1,5 @@
 // Bounded JSON: nesting refused past the limit before parsing, and nothing thrown for bad input.
-#include "engine/net/bounded_json.h"
+#include "engine/core/bounded_json.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,34 @@ TEST(ParseBoundedJson, KeepsTheValueAndHonoursTheCallersDepth) {
   EXPECT_EQ(feed.value["offers"][0]["id"], 7);
 
   EXPECT_TRUE(parseBoundedJson(nestedArrays(2), 2).ok());
-  EXPECT_EQ(parseBoundedJson(nestedArrays(3), 2).error, "JSON nests deeper than 2 at byte 2");
+  EXPECT_EQ(parseBoundedJson(nestedArrays(3), 2).error,
+            "JSON nests deeper than 2 at byte 2, under /0/0");
+}
+
+TEST(ParseBoundedJson, NamesThePathToTheValueThatNestsTooDeep) {
+  struct Case {
+    std::string text;
+    int maxDepth;
+    std::string path;
+  };
+  const std::string longKey(100, 'k');
+  for (const Case& c : {
+           Case{R"({"a": [1, {"b": [[]]}]})", 3, "under /a/1/b"},
+           Case{R"({"x": 1, "objects": [{"name": "n", "children": []}, {"children": [[]]}]})", 4,
+                "under /objects/1/children/0"},
+           Case{R"({"a\"b": [[]]})", 2, "under /a\\\"b/0"},
+           Case{"{\"" + longKey + "\": [[]]}", 2, "under /" + std::string(32, 'k') + ".../0"},
+           Case{"[[[" + std::string(1000, '[') + "]]]", 1, "under /0"},
+       }) {
+    const JsonParseResult r = parseBoundedJson(c.text, c.maxDepth);
+    EXPECT_TRUE(r.tooDeep) << c.text;
+    EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.substr(r.error.size() - c.path.size()), c.path) << r.error;
+  }
+  // A path deeper than can be shown keeps its start and its end.
+  const JsonParseResult deep = parseBoundedJson(std::string(100000, '['), 500);
+  EXPECT_NE(deep.error.find("/0/0/.../0/0"), std::string::npos) << deep.error;
+  EXPECT_LT(deep.error.size(), 300u);
 }
 
 }  // namespace

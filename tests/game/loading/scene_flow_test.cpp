@@ -1,5 +1,5 @@
 // Consent, splash and the loading bars, driven through real scene files and frames.
-#include "game/menus/scene_flow.h"
+#include "game/loading/scene_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,8 @@ TEST(ConsentScreen, LinksOpenInTheBrowser) {
   e.frame(1.0 / 60);
   e.world().find("Consent")->getComponent<ConsentScript>()->openPrivacyPolicy();
   ASSERT_EQ(e.findSystem<ApplicationService>()->urls().recorded().size(), 1u);
-  EXPECT_EQ(e.findSystem<ApplicationService>()->urls().recorded()[0], "https://example.org/privacy");
+  EXPECT_EQ(e.findSystem<ApplicationService>()->urls().recorded()[0],
+            "https://example.org/privacy");
 }
 
 TEST(SplashScreen, SwitchesToTheStartMenuAfterFourSecondsOfGameTime) {
