@@ -268,7 +268,7 @@ void CourseBuilder::buildLane(const CoursePiece& piece, const KitEntry& entry, G
   spawn.spawnee = &mover;
   spawn.cube = &mark.transform();
   spawn.spawntime = 0.5f;
-  spawn.spawndelay = entry.every;
+  spawn.spawndelay = piece.every > 0 ? piece.every : entry.every;
   GameObject& sink = child(lane.transform(), "Lane End", {0, 1, s.z});
   box(sink, {s.x + 2, 3, 2}, {}, true);
   sink.addComponent<destr>();

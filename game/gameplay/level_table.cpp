@@ -113,13 +113,14 @@ bool readPiece(const nlohmann::json& node, const std::string& file, const std::s
                CoursePiece& piece, std::string& error) {
   if (!node.is_object()) return fail(error, file, prefix, "expected an object", node);
   JsonFieldReader reader(node, file, prefix, error);
-  reader.onlyKnown({"kind", "at", "heading", "size", "speed", "travel"});
+  reader.onlyKnown({"kind", "at", "heading", "size", "speed", "travel", "every"});
   readKind(reader, piece.kind);
   readPose(reader, piece.pose);
   piece.size = defaultSize(piece.kind);
   reader.vector("size", piece.size, 100, false);
-  reader.number("speed", piece.speed, 0, 100, false);
+  reader.number("speed", piece.speed, 0, 1000, false);
   reader.number("travel", piece.travel, 0, 100, false);
+  reader.number("every", piece.every, 0, 600, false);
   if (reader.ok() && (piece.size.x <= 0 || piece.size.y <= 0 || piece.size.z <= 0))
     reader.fail("size", "every side must be above 0");
   return reader.ok();

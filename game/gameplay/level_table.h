@@ -58,10 +58,11 @@ struct CoursePiece {
   PieceKind kind = PieceKind::wall;
   GroundPose pose;
   Vector3 size;  // width (x), height, length (z) before the heading turns it
-  // Moving pieces: metres (or degrees) per second, and how far a slider travels; 0 takes the
-  // course kit's own figure.
+  // Moving pieces: metres (or degrees) per second, how far a slider travels and how often a
+  // lane sends one on; 0 takes the course kit's own figure.
   float speed = 0;
   float travel = 0;
+  float every = 0;  // lanes: seconds between the copies they send on
 };
 
 // One waypoint of the route; `reverse` says the leg to it is driven backwards.
@@ -126,7 +127,7 @@ class LevelTable : public Asset {
   // {"levels": [{"timeLimit": 60, "objective": "...", "start": {"at": [x, z], "heading": 0},
   //   "goal": {"kind": "park", "at": [x, z], "heading": 0, "size": [w, l]},
   //   "pieces": [{"kind": "wall", "at": [x, z], "heading": 0, "size": [w, h, l],
-  //               "speed": 1, "travel": 3}],
+  //               "speed": 1, "travel": 3, "every": 5}],
   //   "archetypes": ["forward_bay"], "difficulty": {"spareWidth": 1, ...},
   //   "route": [[x, z], {"at": [x, z], "reverse": true}]}]}
   // Null, with "<file>: levels[2].pieces[0].kind: ..." in error, when it does not hold together:
