@@ -21,6 +21,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from archetypes import ARCHETYPES, GOALS, PASSAGES, SHORT, TEACH, Difficulty, plain_bay  # noqa: E402
 from course_geometry import Course, Frame, corner, street, wall  # noqa: E402
+from checks import check  # noqa: E402
 from layouts import layout_signature  # noqa: E402
 
 SEED = 20261225
@@ -64,6 +65,8 @@ def share(n):
 def chain(n, rng):
     """The archetypes of a level past the first twenty: passages, then a goal."""
     k = 2 if n <= 60 else 3 if n <= 130 else 4
+    if n % 10 == 0:  # a showcase: one idea more where there is room for it
+        k = min(4, k + 1)
     passages = rng.sample(PASSAGES, k - 1)
     goal = GOALS[(n * 5 + rng.randint(0, 6)) % len(GOALS)]
     return passages + [goal]
@@ -93,6 +96,9 @@ def estimate(c, start):
 
 def make_level(n, rng, measured):
     names, variant = PLAN.get(n) or (chain(n, rng), None)
+    for name in names:
+        if name not in ARCHETYPES:
+            raise SystemExit(f"level {n}: unknown archetype \"{name}\" (known: {', '.join(ARCHETYPES)})")
     c, d = build(n, names, variant, rng)
     text = objective(names, n in PLAN) or objective(names, False)
     if len(text) > 140:  # two lines of the HUD's objective line
@@ -189,6 +195,7 @@ def compact(obj, indent=0):
 
 if __name__ == "__main__":
     levels = all_levels()
+    check(levels, ARCHETYPES)
     with open(OUT, "w") as f:
         f.write(compact({"levels": levels}) + "\n")
     print(len(levels), "levels written to", os.path.normpath(OUT))
