@@ -290,7 +290,7 @@ def reverse_bay(c, f, d):
 
 def parallel(c, f, d):
     W = max(d.width, 7.5)
-    e = d.spare  # spare at each end of the space
+    e = d.spare + 0.3  # spare at each end of the space, a little more than a bay's a side
     S = LARGEST_LENGTH + 2 * e
     L = 46
     street(c, f, W, L)
@@ -369,10 +369,10 @@ def timed_spot(c, f, d):
     zd = N + 24 + d.rng.uniform(0, 2)
     gx = d.rng.uniform(-2.5, 2.5)
     if isinstance(d.variant, dict):  # straight ahead, the spot's centre this far on
-        zd, gx = d.variant["ahead"] + 1 + 0.4 + 2.8, 0
+        zd, gx = d.variant["ahead"] + 1 + 1.2 + 2.8, 0
     lot_walls(c, f, W, half, N, zd + 1.0)
     c.add("dock", f, gx, zd, size=[3 * P + 2, 1.2, 2])
-    zs = zd - 1 - 0.4 - 2.8
+    zs = zd - 1 - 1.2 - 2.8
     for s in (-1, 1):
         c.add("parked", f, gx + s * P, zs, size=CAR_SIZE)
         c.add("paint", f, gx + s * P / 2, zs, size=[0.12, 0.01, 5.0])

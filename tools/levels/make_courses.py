@@ -10,7 +10,12 @@ next to this file, written by the levels test) so that its share of the limit ri
 game. No two levels have the same layout when mirrored, turned or moved.
 
 Change a course: edit PLAN (the first twenty levels), chain() (the rest) or an archetype, then
-run python3 tools/levels/make_courses.py, then ctest -L levels to drive every level again.
+measure the autopilot on it and write the table with limits from its times:
+
+    python3 tools/levels/make_courses.py --measure
+    CURBSIDE_AUTOPILOT_TIMES=/tmp/times.txt ctest --preset release -L levels
+    python3 tools/levels/record_times.py /tmp/times.txt
+    python3 tools/levels/make_courses.py
 """
 import json
 import math
@@ -29,6 +34,8 @@ LEVEL_COUNT = 200
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, '..', '..', 'content', 'levels', 'courses.json')
 TIMES = os.path.join(HERE, 'autopilot_times.json')
+# --measure: generous limits, for a levels run that records the autopilot's own times.
+MEASURING = "--measure" in sys.argv
 
 # The first twenty levels: one idea each (a passage ends in an open painted bay); 10 and 20
 # show off the ideas so far. (archetypes, the archetype's own variant)
@@ -68,7 +75,9 @@ def chain(n, rng):
     if n % 10 == 0:  # a showcase: one idea more where there is room for it
         k = min(4, k + 1)
     passages = rng.sample(PASSAGES, k - 1)
-    goal = GOALS[(n * 5 + rng.randint(0, 6)) % len(GOALS)]
+    # Kerbside spaces end at level 99: the planner cannot yet back into spaces shorter than that.
+    goals = GOALS if n < 100 else [g for g in GOALS if g != "parallel"]
+    goal = goals[(n * 5 + rng.randint(0, 6)) % len(goals)]
     return passages + [goal]
 
 
@@ -107,6 +116,8 @@ def make_level(n, rng, measured):
     seconds = measured.get(str(n))
     base = seconds if seconds else estimate(c, start)
     limit = int(math.ceil(base / share(n) + (2 if seconds else 0)))
+    if MEASURING:  # room for the autopilot to show what it takes
+        limit = int(math.ceil(3 * estimate(c, start) + 60))
     level = {
         "timeLimit": limit, "objective": text, "start": c.start, "goal": c.goal,
         "archetypes": names,
