@@ -159,7 +159,7 @@ TEST_F(GameplayScene, TrafficComesAndGoesBesideTheCourse) {
 }
 
 // The moving pieces of the kit, built from their prefabs, move in the level as played.
-TEST_F(GameplayScene, GatesTurnAndSlideWalkersAndCrossingCarsComeOn) {
+TEST_F(GameplayScene, GatesTurnAndSlideWalkersAndCrossingCarsComeOnAndRingCarsGoRound) {
   struct Case {
     int level;
     const char* piece;  // the piece's object under the level root
@@ -170,6 +170,7 @@ TEST_F(GameplayScene, GatesTurnAndSlideWalkersAndCrossingCarsComeOn) {
       {16, "Gate_slide 18", "Sliding Gate/Part", false},
       {16, "Walker 19", "Walker", true},
       {9, "Crossing 38", "Crossing Car", true},
+      {15, "Ring 26", "Ring Hub/Part", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.piece);

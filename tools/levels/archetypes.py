@@ -115,6 +115,10 @@ def crossing_traffic(c, f, d):
                 wall(c, f, s * (edge + S / 2) / 2, z, S / 2 - edge + WALL, WALL)
         c.add("island", f, 0, z0 + S / 2, size=[2 * R, 0.4, 2 * R])
         x = R + 2.9
+        # A car going round the ring the way the route does, halting while the player is ahead.
+        ring_speed = 3 + 2 * d.t
+        c.add("ring", f, 0, z0 + S / 2, size=[2 * x, 1.5, 2 * x], speed=ring_speed)
+        c.moving.append(ring_speed)
         c.go(f, 1.2, z0 - 1)
         c.go(f, x, z0 + S / 2 - 2)
         c.go(f, x, z0 + S / 2 + 2)

@@ -84,6 +84,12 @@ def map_svg(level, n, x0, y0, size, label=True):
                 cx, cy = px(*p["at"])
                 out.append(f'<circle cx="{cx:.1f}" cy="{cy:.1f}" r="{p["size"][0] / 2 * s:.1f}" '
                            f'fill="none" stroke="#e0612d" stroke-dasharray="2,2"/>')
+    for p in pieces:
+        if p["kind"] == "ring":  # the car's way round the roundabout
+            cx, cy = px(*p["at"])
+            out.append(f'<circle cx="{cx:.1f}" cy="{cy:.1f}" r="{p["size"][0] / 2 * s:.1f}" '
+                       f'fill="none" stroke="#2f8f83" stroke-width="{max(1.5, 1.2 * s):.1f}" '
+                       f'stroke-dasharray="4,3"/>')
             if kind == "gate_slide":
                 t = p.get("travel", 3) / 2
                 h = math.radians(p.get("heading", 0.0))
