@@ -204,9 +204,15 @@ def compact(obj, indent=0):
     return json.dumps(obj)
 
 
-if __name__ == "__main__":
+def table_text():
     levels = all_levels()
     check(levels, ARCHETYPES)
-    with open(OUT, "w") as f:
-        f.write(compact({"levels": levels}) + "\n")
-    print(len(levels), "levels written to", os.path.normpath(OUT))
+    return compact({"levels": levels}) + "\n"
+
+
+if __name__ == "__main__":
+    out = sys.argv[sys.argv.index("--out") + 1] if "--out" in sys.argv else OUT
+    text = table_text()
+    with open(out, "w") as f:
+        f.write(text)
+    print(LEVEL_COUNT, "levels written to", os.path.normpath(out))
