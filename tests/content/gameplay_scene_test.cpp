@@ -162,22 +162,27 @@ TEST_F(GameplayScene, TrafficComesAndGoesBesideTheCourse) {
 TEST_F(GameplayScene, GatesTurnAndSlideWalkersAndCrossingCarsComeOnAndRingCarsGoRound) {
   struct Case {
     int level;
-    const char* piece;  // the piece's object under the level root
+    const char* piece;  // the kind's name, which starts the piece's object name
     const char* part;   // what moves: a gate's part, or the copies a lane sends on by name
     bool lane;
   } cases[] = {
-      {12, "Gate_turn 18", "Turning Gate/Part", false},
-      {16, "Gate_slide 18", "Sliding Gate/Part", false},
-      {16, "Walker 19", "Walker", true},
-      {9, "Crossing 38", "Crossing Car", true},
-      {15, "Ring 26", "Ring Hub/Part", false},
+      {12, "Gate_turn", "Turning Gate/Part", false},
+      {16, "Gate_slide", "Sliding Gate/Part", false},
+      {16, "Walker", "Walker", true},
+      {9, "Crossing", "Crossing Car", true},
+      {15, "Ring", "Ring Hub/Part", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.piece);
     Engine& engine = launchAt(c.level);
     engine.runFrames(30);  // the level setup shows the level's content
-    const std::string root = "Levels/Courses/Level " + std::to_string(c.level) + "/";
-    GameObject* piece = engine.world().find(root + c.piece);
+    GameObject* level = engine.world().find("Levels/Courses/Level " + std::to_string(c.level));
+    ASSERT_TRUE(level);
+    GameObject* piece = nullptr;
+    for (int i = 0; i < level->transform().childCount() && !piece; ++i) {
+      GameObject& o = level->transform().child(i).gameObject();
+      if (o.name.rfind(std::string(c.piece) + " ", 0) == 0) piece = &o;
+    }
     ASSERT_TRUE(piece);
     if (!c.lane) {
       Transform* part = piece->transform().find(c.part);

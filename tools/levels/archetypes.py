@@ -406,7 +406,7 @@ TEACH = {
     "hazard_corridor": "Keep off the red patches, they wreck the car; park in the bay at the end.",
     "timed_spot": "Drive into the bay at the loading dock and hold still while the bar fills.",
     "crossing_traffic": "Cars cross the junction ahead and stop while you are in their way: cross, then park.",
-    "moving_obstacles": "Gates turn and slide across the road and people cross it: pass when it is clear, then park.",
+    "moving_obstacles": "A gate turns in the road: pass on the side it leaves clear, then park.",
 }
 SHORT = {
     "forward_bay": "park nose first in the empty bay",

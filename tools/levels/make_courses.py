@@ -52,6 +52,17 @@ PLAN = {
 }
 
 
+# Levels that teach an idea again in another form say so.
+TEACH_AGAIN = {
+    14: "More slanted bays this time, at 45 degrees: turn in along their lines and park in the empty one.",
+    15: "A roundabout: keep the island on your left, let the car going round pass, then cross and park.",
+    16: "A block slides across the road and people cross it: pass when it is clear, then park.",
+    17: "Back into the bay again, with less room either side: finish facing the aisle.",
+    18: "A shorter kerbside space: stop beside the car in front, then reverse in.",
+    19: "A narrower dead end: turn round in three moves and park in the lay-by facing back.",
+}
+
+
 def progress(n):
     return (n - 1) / (LEVEL_COUNT - 1)
 
@@ -109,7 +120,7 @@ def make_level(n, rng, measured):
         if name not in ARCHETYPES:
             raise SystemExit(f"level {n}: unknown archetype \"{name}\" (known: {', '.join(ARCHETYPES)})")
     c, d = build(n, names, variant, rng)
-    text = objective(names, n in PLAN) or objective(names, False)
+    text = TEACH_AGAIN.get(n) or objective(names, n in PLAN) or objective(names, False)
     if len(text) > 140:  # two lines of the HUD's objective line
         raise SystemExit(f"level {n}: objective too long for the HUD: {text}")
     start = c.start["at"]
