@@ -22,6 +22,7 @@ import math
 import os
 import random
 import sys
+import textwrap
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from archetypes import ARCHETYPES, GOALS, PASSAGES, SHORT, TEACH, Difficulty, plain_bay  # noqa: E402
@@ -121,8 +122,11 @@ def make_level(n, rng, measured):
             raise SystemExit(f"level {n}: unknown archetype \"{name}\" (known: {', '.join(ARCHETYPES)})")
     c, d = build(n, names, variant, rng)
     text = TEACH_AGAIN.get(n) or objective(names, n in PLAN) or objective(names, False)
-    if len(text) > 140:  # two lines of the HUD's objective line
+    if len(text) > 140:  # three lines of the HUD's objective line
         raise SystemExit(f"level {n}: objective too long for the HUD: {text}")
+    # Texts are drawn as they are, so the generator breaks the lines: the objective panel and
+    # the HUD's line both fit three of these.
+    text = textwrap.fill(text, 56)
     start = c.start["at"]
     seconds = measured.get(str(n))
     base = seconds if seconds else estimate(c, start)
