@@ -48,6 +48,9 @@ std::vector<ObstacleBox> staticObstacles(const LevelCourse& course) {
     switch (piece.kind) {
       case PieceKind::wall:
       case PieceKind::parked:
+      case PieceKind::kerb:
+      case PieceKind::island:
+      case PieceKind::dock:
         boxes.push_back(footprint(piece));
         break;
       case PieceKind::hurdle: {

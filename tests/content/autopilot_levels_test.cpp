@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -102,6 +103,13 @@ TEST_P(AutopilotLevels, CompletesWithinTheTimeLimit) {
     engine_->frame(1.0 / 60);
   }
   EXPECT_EQ(status, ScriptRunner::Status::finished) << runner->failure();
+  // The level generator sets its limits from these: one "level seconds" line per level driven.
+  if (const char* times = std::getenv("CURBSIDE_AUTOPILOT_TIMES");
+      times && status == ScriptRunner::Status::finished && attempt.vehicle == 0 &&
+      !attempt.keyboard) {
+    std::ofstream out(times, std::ios::app);
+    out << attempt.level << " " << static_cast<float>(frame) / 60 << "\n";
+  }
   std::cout << "level " << attempt.level << ", vehicle " << attempt.vehicle + 1
             << (attempt.keyboard ? " at the keyboard" : "") << ": " << frame / 60.0 << " s of "
             << course->timeLimit << " s\n";

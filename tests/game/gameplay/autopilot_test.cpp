@@ -21,6 +21,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
+#include "game/gameplay/course_kit.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_table.h"
@@ -58,6 +59,7 @@ class Course {
     installAnimationAssets(engine_);
     installAnalytics(engine_, "");
     installVehicleKit(engine_);
+    installCourseKitAssets(engine_);
     autopilot_ = &installAutopilot(engine_);
     resetGameStatics();
 
@@ -100,6 +102,7 @@ class Course {
            {"components",
             {{{"type", "CourseBuilder"},
               {"table", "test levels"},
+              {"kit", "kit"},
               {"levelsRoot", "Levels"},
               {"markersRoot", "Markers"},
               {"positions", "Positions:PlayerPositionManager"},
