@@ -763,24 +763,33 @@ PlanResult planPath(const LevelCourse& course, const PlannerVehicle& vehicle,
 
 PlanResult planWithFallback(const LevelCourse& course, const PlannerVehicle& vehicle,
                             const GroundPose& from) {
-  const std::vector<ObstacleBox> solid = staticObstacles(course);
+  // Hazard patches wear the car down: kept off like walls, unless there is no other way.
+  std::vector<ObstacleBox> guarded = staticObstacles(course);
+  const std::vector<ObstacleBox> hazards = hazardZones(course);
+  const std::size_t solidCount = guarded.size();
+  guarded.insert(guarded.end(), hazards.begin(), hazards.end());
   PlanResult result;
-  for (float margin : {0.2f, 0.08f, 0.02f}) {
-    PlannerOptions options;
-    options.margin = margin;
-    options.fromGoal = false;
-    Search forwards(course, solid, vehicle, from, options);
-    // A hemmed-in goal is searched from first; then the other way round.
-    const bool hemmedIn = forwards.goalHemmedIn();
-    for (bool fromGoal : {hemmedIn, !hemmedIn}) {
-      if (!fromGoal) {
-        result = forwards.run();
-      } else {
-        options.fromGoal = true;
-        options.maxExpansions = PlannerOptions{}.maxExpansions / 2;
-        result = planPath(course, solid, vehicle, from, options);
+  for (bool keepOff : {true, false}) {
+    if (!keepOff && hazards.empty()) break;
+    std::vector<ObstacleBox> solid = guarded;
+    if (!keepOff) solid.resize(solidCount);
+    for (float margin : {0.2f, 0.08f, 0.02f}) {
+      PlannerOptions options;
+      options.margin = margin;
+      options.fromGoal = false;
+      Search forwards(course, solid, vehicle, from, options);
+      // A hemmed-in goal is searched from first; then the other way round.
+      const bool hemmedIn = forwards.goalHemmedIn();
+      for (bool fromGoal : {hemmedIn, !hemmedIn}) {
+        if (!fromGoal) {
+          result = forwards.run();
+        } else {
+          options.fromGoal = true;
+          options.maxExpansions = PlannerOptions{}.maxExpansions / 2;
+          result = planPath(course, solid, vehicle, from, options);
+        }
+        if (result.found) return result;
       }
-      if (result.found) return result;
     }
   }
   return result;
