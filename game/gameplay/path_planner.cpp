@@ -792,7 +792,17 @@ PlanResult planWithFallback(const LevelCourse& course, const PlannerVehicle& veh
       }
     }
   }
-  return result;
+  // Standing in something (a gate's sweep, after a bump): the last try leaves out what the body
+  // already overlaps, so it can drive out of it.
+  std::vector<ObstacleBox> around;
+  const Box body = toBox({from.at, {vehicle.width / 2, vehicle.length / 2}, from.heading});
+  for (const ObstacleBox& o : staticObstacles(course))
+    if (!overlap(body, toBox(o))) around.push_back(o);
+  if (around.size() == solidCount) return result;
+  PlannerOptions options;
+  options.margin = 0.08f;
+  const PlanResult out = planPath(course, around, vehicle, from, options);
+  return out.found ? out : result;
 }
 
 }  // namespace curbside
