@@ -34,7 +34,8 @@ constexpr float kSnapDistance = 0.3f, kSnapAngle = 8 * kDegToRad;
 constexpr float kShotStretch = 1.3f, kShotSlack = 8;
 constexpr int kFarShotEvery = 8;  // expansions between Dubins shots far from the goal
 constexpr float kNearShot = 15;
-constexpr float kGreed = 1.5f;  // the heuristic weighed up: fewer steps, slightly longer ways
+constexpr float kGreed = 1.5f;      // the heuristic weighed up: fewer steps, slightly longer ways
+constexpr float kFreeAfter = 0.5f;  // metres an arc may take to come clear of a bump
 constexpr int kUnparkMoves = 16;
 constexpr float kUnparkStep = 0.05f, kUnparkReach = 3;  // metres
 constexpr int kHemmedIn = 4;                            // of the ten long moves blocked
@@ -470,9 +471,12 @@ class Search {
         const float kappa = steer * kappa_;
         float cost = 0;
         const Piece step = arc(node.pose, dir, kappa, length);
-        // From a start against something (after a bump), any arc that ends clear will do.
+        // From a start against something (after a bump), an arc that is clear once it has moved
+        // a little away: pressing on into the thing stays blocked.
         if (node.parent < 0 && startBlocked) {
           float k = 0;
+          for (float at = kFreeAfter; at < length; at += kCheckSpacing)
+            if (!clear(step.at(at, k))) return false;
           if (!clear(step.at(length, k))) return false;
         } else if (!check(step, true, false, cost)) {
           return false;
