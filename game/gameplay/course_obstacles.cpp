@@ -81,6 +81,13 @@ std::vector<ObstacleBox> softObstacles(const LevelCourse& course) {
   return boxes;
 }
 
+std::vector<ObstacleBox> hazardZones(const LevelCourse& course) {
+  std::vector<ObstacleBox> boxes;
+  for (const CoursePiece& piece : course.pieces)
+    if (piece.kind == PieceKind::hazard) boxes.push_back(footprint(piece));
+  return boxes;
+}
+
 std::vector<ObstacleBox> slowZones(const LevelCourse& course) {
   std::vector<ObstacleBox> boxes;
   for (const CoursePiece& piece : course.pieces)

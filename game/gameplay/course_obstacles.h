@@ -31,6 +31,9 @@ std::vector<ObstacleBox> staticObstacles(const LevelCourse& course);
 // Passable at a price: hazard patches wear the vehicle down, cones get knocked over.
 std::vector<ObstacleBox> softObstacles(const LevelCourse& course);
 
+// The hazard patches alone: the planner keeps off them while it can.
+std::vector<ObstacleBox> hazardZones(const LevelCourse& course);
+
 // Where to drive at a walking pace: barrier booms, which lift about a second after the bump.
 std::vector<ObstacleBox> slowZones(const LevelCourse& course);
 

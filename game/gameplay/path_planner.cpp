@@ -34,7 +34,8 @@ constexpr float kSnapDistance = 0.3f, kSnapAngle = 8 * kDegToRad;
 constexpr float kShotStretch = 1.3f, kShotSlack = 8;
 constexpr int kFarShotEvery = 8;  // expansions between Dubins shots far from the goal
 constexpr float kNearShot = 15;
-constexpr float kGreed = 1.5f;  // the heuristic weighed up: fewer steps, slightly longer ways
+constexpr float kGreed = 1.5f;      // the heuristic weighed up: fewer steps, slightly longer ways
+constexpr float kFreeAfter = 0.5f;  // metres an arc may take to come clear of a bump
 constexpr int kUnparkMoves = 16;
 constexpr float kUnparkStep = 0.05f, kUnparkReach = 3;  // metres
 constexpr int kHemmedIn = 4;                            // of the ten long moves blocked
@@ -470,9 +471,12 @@ class Search {
         const float kappa = steer * kappa_;
         float cost = 0;
         const Piece step = arc(node.pose, dir, kappa, length);
-        // From a start against something (after a bump), any arc that ends clear will do.
+        // From a start against something (after a bump), an arc that is clear once it has moved
+        // a little away: pressing on into the thing stays blocked.
         if (node.parent < 0 && startBlocked) {
           float k = 0;
+          for (float at = kFreeAfter; at < length; at += kCheckSpacing)
+            if (!clear(step.at(at, k))) return false;
           if (!clear(step.at(length, k))) return false;
         } else if (!check(step, true, false, cost)) {
           return false;
@@ -763,27 +767,46 @@ PlanResult planPath(const LevelCourse& course, const PlannerVehicle& vehicle,
 
 PlanResult planWithFallback(const LevelCourse& course, const PlannerVehicle& vehicle,
                             const GroundPose& from) {
-  const std::vector<ObstacleBox> solid = staticObstacles(course);
+  // Hazard patches wear the car down: kept off like walls, unless there is no other way.
+  std::vector<ObstacleBox> guarded = staticObstacles(course);
+  const std::vector<ObstacleBox> hazards = hazardZones(course);
+  const std::size_t solidCount = guarded.size();
+  guarded.insert(guarded.end(), hazards.begin(), hazards.end());
   PlanResult result;
-  for (float margin : {0.2f, 0.08f, 0.02f}) {
-    PlannerOptions options;
-    options.margin = margin;
-    options.fromGoal = false;
-    Search forwards(course, solid, vehicle, from, options);
-    // A hemmed-in goal is searched from first; then the other way round.
-    const bool hemmedIn = forwards.goalHemmedIn();
-    for (bool fromGoal : {hemmedIn, !hemmedIn}) {
-      if (!fromGoal) {
-        result = forwards.run();
-      } else {
-        options.fromGoal = true;
-        options.maxExpansions = PlannerOptions{}.maxExpansions / 2;
-        result = planPath(course, solid, vehicle, from, options);
+  for (bool keepOff : {true, false}) {
+    if (!keepOff && hazards.empty()) break;
+    std::vector<ObstacleBox> solid = guarded;
+    if (!keepOff) solid.resize(solidCount);
+    for (float margin : {0.2f, 0.08f, 0.02f}) {
+      PlannerOptions options;
+      options.margin = margin;
+      options.fromGoal = false;
+      Search forwards(course, solid, vehicle, from, options);
+      // A hemmed-in goal is searched from first; then the other way round.
+      const bool hemmedIn = forwards.goalHemmedIn();
+      for (bool fromGoal : {hemmedIn, !hemmedIn}) {
+        if (!fromGoal) {
+          result = forwards.run();
+        } else {
+          options.fromGoal = true;
+          options.maxExpansions = PlannerOptions{}.maxExpansions / 2;
+          result = planPath(course, solid, vehicle, from, options);
+        }
+        if (result.found) return result;
       }
-      if (result.found) return result;
     }
   }
-  return result;
+  // Standing in something (a gate's sweep, after a bump): the last try leaves out what the body
+  // already overlaps, so it can drive out of it.
+  std::vector<ObstacleBox> around;
+  const Box body = toBox({from.at, {vehicle.width / 2, vehicle.length / 2}, from.heading});
+  for (const ObstacleBox& o : staticObstacles(course))
+    if (!overlap(body, toBox(o))) around.push_back(o);
+  if (around.size() == solidCount) return result;
+  PlannerOptions options;
+  options.margin = 0.08f;
+  const PlanResult out = planPath(course, around, vehicle, from, options);
+  return out.found ? out : result;
 }
 
 }  // namespace curbside

@@ -177,6 +177,11 @@ TEST(PathPlanner, PlansFromAStartAgainstAWall) {
   const PlanResult result = planWithFallback(c, kVan, {{4.3f, 10}, 10});
   ASSERT_TRUE(result.found) << result.why;
   EXPECT_LT(Vector2::distance(originOf(result.path.runs.back().back(), kVan), {0, 40}), 0.2f);
+  // Standing inside something (a gate's sweep): it drives out of it.
+  LevelCourse inside = c;
+  inside.pieces.push_back(wall({0, 10}, 4, 4));
+  const PlanResult out = planWithFallback(inside, kVan, {{0, 10}, 0});
+  ASSERT_TRUE(out.found) << out.why;
 }
 
 TEST(CourseObstacles, SolidSoftAndSlowPieces) {
