@@ -103,12 +103,16 @@ TEST_P(AutopilotLevels, CompletesWithinTheTimeLimit) {
     engine_->frame(1.0 / 60);
   }
   EXPECT_EQ(status, ScriptRunner::Status::finished) << runner->failure();
-  // The level generator sets its limits from these: one "level seconds" line per level driven.
+  // The level generator sets its limits from these: one "level seconds" line per drive, or
+  // "level unfinished" for one that did not finish.
   if (const char* times = std::getenv("CURBSIDE_AUTOPILOT_TIMES");
-      times && status == ScriptRunner::Status::finished && attempt.vehicle == 0 &&
-      !attempt.keyboard) {
+      times) {
     std::ofstream out(times, std::ios::app);
-    out << attempt.level << " " << static_cast<float>(frame) / 60 << "\n";
+    out << attempt.level << " ";
+    if (status == ScriptRunner::Status::finished)
+      out << static_cast<float>(frame) / 60 << "\n";
+    else
+      out << "unfinished\n";
   }
   std::cout << "level " << attempt.level << ", vehicle " << attempt.vehicle + 1
             << (attempt.keyboard ? " at the keyboard" : "") << ": " << frame / 60.0 << " s of "

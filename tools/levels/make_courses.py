@@ -34,6 +34,7 @@ SEED = 20261225
 LEVEL_COUNT = 200
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, '..', '..', 'content', 'levels', 'courses.json')
+UNSOLVED = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'unsolved.json')
 TIMES = os.path.join(HERE, 'autopilot_times.json')
 # --measure: generous limits, for a levels run that records the autopilot's own times.
 MEASURING = "--measure" in sys.argv
@@ -188,9 +189,15 @@ def all_levels(seed=SEED):
     if os.path.exists(TIMES):
         with open(TIMES) as f:
             measured = json.load(f)
+    # Levels whose first layouts the autopilot could not finish start further along their tries.
+    skipped = {}
+    if os.path.exists(UNSOLVED):
+        with open(UNSOLVED) as f:
+            skipped = json.load(f)
     levels, seen = [], {}
     for n in range(1, LEVEL_COUNT + 1):
-        for attempt in range(20):
+        first = int(skipped.get(str(n), 0))
+        for attempt in range(first, first + 20):
             rng = random.Random(f"{seed}:{n}:{attempt}")
             level = make_level(n, rng, measured)
             sig = layout_signature(level)
