@@ -1,6 +1,7 @@
 // Building the level content of the gameplay scene from the level table.
 #include "game/gameplay/course_builder.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/prefab.h"
+#include "engine/scene/world.h"
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/goal_zones.h"
@@ -31,9 +34,10 @@ namespace {
 // inside the bay starts the countdown, a car standing elsewhere does not.
 constexpr float kSpotBearing = 139;
 constexpr float kSpotPostOffset = 1.25f;
-constexpr float kBayWidth = 2.8f, kBayLength = 5.6f;
+constexpr float kSpotZone = 3.4f;
 constexpr float kZoneHeight = 2.4f;
 constexpr char kHurdleClip[] = "hurdle_lift";
+constexpr float kFlat = 0.05f;
 
 Mesh* builtInMesh(const char* name) {
   std::string why;
@@ -82,9 +86,10 @@ GameObject* CourseBuilder::vehicle() const {
 }
 
 void CourseBuilder::awake() {
-  if (!table || !positions || !levelsRoot || !markersRoot) {
+  if (!table || !kit || !positions || !levelsRoot || !markersRoot) {
     Log::error(
-        "CourseBuilder: the level table, positions and the level and marker roots must be set");
+        "CourseBuilder: the level table, the course kit, positions and the level and marker roots "
+        "must be set");
     return;
   }
   const std::int32_t level = PlayerPositionManager::currentLevel;
@@ -119,146 +124,206 @@ void CourseBuilder::buildCourse(const LevelCourse& course, Transform& root) {
 }
 
 void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Transform& root) {
-  const Vector3 s = piece.size;
-  const std::string n = " " + std::to_string(index + 1);
-  switch (piece.kind) {
-    case PieceKind::wall: {
-      GameObject& wall = placed(root, "Wall" + n, piece.pose, s.y / 2);
-      model(wall, "Box", s, wallMaterial.get());
-      box(wall, {1, 1, 1});  // the object's scale makes it the wall's size
+  const KitEntry& entry = kit->entry(piece.kind);
+  std::string n = enumNames(PieceKind{})[static_cast<std::size_t>(piece.kind)];
+  n[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(n[0])));
+  GameObject& object = placed(root, n + " " + std::to_string(index + 1), piece.pose);
+  switch (entry.behaviour) {
+    case PieceBehaviour::none:
+      buildPlain(piece, entry, object);
       break;
-    }
-    case PieceKind::parked: {
-      GameObject& car = placed(root, "Parked Car" + n, piece.pose);
-      box(car, s, {0, s.y / 2, 0});
-      Material* paint = parkedMaterial.get();
-      model(child(car.transform(), "Body", {0, s.y * 0.3f, 0}), "Box", {s.x, s.y * 0.5f, s.z},
-            paint);
-      model(child(car.transform(), "Cabin", {0, s.y * 0.75f, -s.z * 0.05f}), "Box",
-            {s.x * 0.9f, s.y * 0.45f, s.z * 0.5f}, paint);
+    case PieceBehaviour::hazard:
+      buildHazard(piece, entry, object);
       break;
-    }
-    case PieceKind::cone: {
-      GameObject& cone = placed(root, "Cone" + n, piece.pose);
-      cone.addComponent<Rigidbody>().mass = 3;
-      box(cone, s, {0, s.y / 2, 0});
-      model(child(cone.transform(), "Model", {0, s.y / 2, 0}), "Cylinder", s, coneMaterial.get());
+    case PieceBehaviour::hurdle:
+      buildHurdle(piece, entry, object);
       break;
-    }
-    case PieceKind::hazard: {
-      // The mesh sits on the zone's own object: running out of health repaints it.
-      GameObject& zone = placed(root, "Hazard" + n, piece.pose, s.y / 2);
-      model(zone, "Box", s, hazardMaterial.get());
+    case PieceBehaviour::pickup:
+      buildPickup(piece, entry, object);
+      break;
+    case PieceBehaviour::finish: {
+      const Vector3 s = piece.size;
+      object.tag = CarHandler::kFinishTag;
+      object.transform().localPosition.y = s.y / 2;
+      model(object, "Box", s, kitMaterial(entry.material));
       const float tall = kZoneHeight / s.y;
-      box(zone, {1, tall, 1}, {0, tall / 2, 0}, true);
-      hit2& hazard = zone.addComponent<hit2>();
-      hazard.game = game;
-      hazard.healthbar = hazardBar;
-      if (GameObject* car = vehicle()) hazard.player = car->getComponent<Rigidbody>();
-      hazard.mMaterial = hazardSpentMaterial;
-      AudioSource& alarm = zone.addComponent<AudioSource>();
-      alarm.clip = alarmClip;
-      alarm.playOnAwake = false;
-      hazard.audioSource = &alarm;
+      box(object, {1, tall, 1}, {0, tall / 2, 0}, true);
       break;
     }
-    case PieceKind::hurdle: {
-      // A boom barrier: the arm is hinged at the post and lifts when bumped.
-      GameObject& hurdle = placed(root, "Hurdle" + n, piece.pose);
-      model(child(hurdle.transform(), "Post", {-s.x / 2 - 0.15f, 0.6f, 0}), "Box",
-            {0.25f, 1.2f, 0.25f}, wallMaterial.get());
-      GameObject& arm = child(hurdle.transform(), "Arm", {-s.x / 2, s.y - 0.2f, 0});
-      arm.tag = CarHandler::kHurdlesTag;
-      box(arm, {s.x, 0.3f, std::max(s.z, 0.3f)}, {s.x / 2, 0, 0});
-      model(child(arm.transform(), "Bar", {s.x / 2, 0, 0}), "Box", {s.x, 0.14f, s.z},
-            hurdleMaterial.get());
-      Animator& lift = arm.addComponent<Animator>();
-      std::string why;
-      if (AnimationClip* clip = Engine::current().assets().find<AnimationClip>(kHurdleClip, &why))
-        lift.clips.push_back(clip);
-      else
-        Log::error(std::string("course: no animation \"") + kHurdleClip + "\": " + why);
-      lift.setEnabled(false);  // a bump enables it
+    case PieceBehaviour::lane:
+      buildLane(piece, entry, object);
       break;
-    }
-    case PieceKind::pickup: {
-      // A coin standing on its rim, turning slowly so it catches the eye.
-      GameObject& token = placed(root, "Pickup" + n, piece.pose, 0.2f + s.y / 2);
-      token.tag = picups::kPickupTag;
-      // The coin turns inside a still holder, so its trigger never has to follow it.
-      GameObject& spin = child(token.transform(), "Spin", {});
-      spin.addComponent<Rotatee>();
-      model(child(spin.transform(), "Coin", {}, Quaternion::euler(0, 0, 90)), "Cylinder",
-            {s.y, 0.12f, s.x}, pickupMaterial.get());
-      SphereCollider& reach = token.addComponent<SphereCollider>();
-      reach.radius = 0.8f * s.y;  // a little wider than it looks
-      reach.isTrigger = true;
-      AudioSource& chime = token.addComponent<AudioSource>();
-      chime.clip = pickupClip;
-      chime.playOnAwake = false;
-      token.addComponent<picups>();
+    case PieceBehaviour::turn:
+    case PieceBehaviour::slide:
+      buildMover(piece, entry, object);
       break;
-    }
-    case PieceKind::traffic:
-      buildTrafficLane(piece, n, root);
-      break;
-    case PieceKind::finish: {
-      GameObject& line = placed(root, "Stop Line" + n, piece.pose, s.y / 2);
-      line.tag = CarHandler::kFinishTag;
-      model(line, "Box", s, finishMaterial.get());
-      const float tall = kZoneHeight / s.y;
-      box(line, {1, tall, 1}, {0, tall / 2, 0}, true);
-      break;
-    }
-    case PieceKind::road: {
-      GameObject& paving = placed(root, "Road" + n, piece.pose, s.y / 2);
-      model(paving, "Box", s, roadMaterial.get()).castShadows = false;
-      break;
-    }
   }
 }
 
-// Cars come on at the lane's start every few seconds, drive its length and are taken away at
-// its end. They run beside the course, never across it, so they set the scene without
-// standing in a driver's way.
-void CourseBuilder::buildTrafficLane(const CoursePiece& piece, const std::string& n,
-                                     Transform& root) {
-  constexpr float kMetresPerFrame = 0.15f;
-  constexpr float kSecondsApart = 4;
+void CourseBuilder::buildPlain(const CoursePiece& piece, const KitEntry& entry,
+                               GameObject& object) {
   const Vector3 s = piece.size;
-  GameObject& lane = placed(root, "Traffic Lane" + n, piece.pose);
-  model(child(lane.transform(), "Paving", {0, 0.01f, s.z / 2}), "Box", {s.x + 1.6f, 0.02f, s.z},
-        roadMaterial.get())
-      .castShadows = false;
-  GameObject& car = child(lane.transform(), "Traffic Car", {});
-  car.tag = destr::kTrafficTag;
-  Rigidbody& body = car.addComponent<Rigidbody>();
-  body.isKinematic = true;
-  box(car, {s.x, 1.4f, 4.2f}, {0, 0.8f, 0});
-  model(child(car.transform(), "Body", {0, 0.55f, 0}), "Box", {s.x, 0.7f, 4.2f},
-        trafficMaterial.get());
-  model(child(car.transform(), "Cabin", {0, 1.15f, -0.3f}), "Box", {s.x * 0.85f, 0.55f, 2.1f},
-        trafficMaterial.get());
-  forward& drive = car.addComponent<forward>();
-  drive.whichposition = {0, 0, 1};
-  drive.speed = kMetresPerFrame;
-  car.setActive(false);  // the template; its copies drive
+  Material* look = kitMaterial(entry.material);
+  if (entry.collider != PieceCollider::none)
+    box(object, s, {0, s.y / 2, 0}, entry.collider == PieceCollider::trigger);
+  if (entry.mass > 0) object.addComponent<Rigidbody>().mass = entry.mass;
+  switch (entry.shape) {
+    case PieceShape::box:
+    case PieceShape::cylinder:
+      // Flat things (paving, paint) cast no shadow worth drawing.
+      model(child(object.transform(), "Model", {0, s.y / 2, 0}),
+            entry.shape == PieceShape::box ? "Box" : "Cylinder", s, look)
+          .castShadows = s.y > kFlat;
+      break;
+    case PieceShape::car:
+      model(child(object.transform(), "Body", {0, s.y * 0.3f, 0}), "Box", {s.x, s.y * 0.5f, s.z},
+            look);
+      model(child(object.transform(), "Cabin", {0, s.y * 0.75f, -s.z * 0.05f}), "Box",
+            {s.x * 0.9f, s.y * 0.45f, s.z * 0.5f}, look);
+      break;
+    case PieceShape::none:
+      break;
+  }
+}
+
+void CourseBuilder::buildHazard(const CoursePiece& piece, const KitEntry& entry, GameObject& zone) {
+  // The mesh sits on the zone's own object: running out of health repaints it.
+  const Vector3 s = piece.size;
+  zone.transform().localPosition.y = s.y / 2;
+  model(zone, "Box", s, kitMaterial(entry.material));
+  const float tall = kZoneHeight / s.y;
+  box(zone, {1, tall, 1}, {0, tall / 2, 0}, true);
+  hit2& hazard = zone.addComponent<hit2>();
+  hazard.game = game;
+  hazard.healthbar = hazardBar;
+  if (GameObject* car = vehicle()) hazard.player = car->getComponent<Rigidbody>();
+  hazard.mMaterial = kitMaterial(entry.spentMaterial);
+  AudioSource& alarm = zone.addComponent<AudioSource>();
+  alarm.clip = alarmClip;
+  alarm.playOnAwake = false;
+  hazard.audioSource = &alarm;
+}
+
+void CourseBuilder::buildHurdle(const CoursePiece& piece, const KitEntry& entry,
+                                GameObject& hurdle) {
+  // A boom barrier: the arm is hinged at the post and lifts when bumped.
+  const Vector3 s = piece.size;
+  model(child(hurdle.transform(), "Post", {-s.x / 2 - 0.15f, 0.6f, 0}), "Box", {0.25f, 1.2f, 0.25f},
+        kitMaterial(kit->entry(PieceKind::wall).material));
+  GameObject& arm = child(hurdle.transform(), "Arm", {-s.x / 2, s.y - 0.2f, 0});
+  arm.tag = CarHandler::kHurdlesTag;
+  box(arm, {s.x, 0.3f, std::max(s.z, 0.3f)}, {s.x / 2, 0, 0});
+  model(child(arm.transform(), "Bar", {s.x / 2, 0, 0}), "Box", {s.x, 0.14f, s.z},
+        kitMaterial(entry.material));
+  Animator& lift = arm.addComponent<Animator>();
+  std::string why;
+  if (AnimationClip* clip = Engine::current().assets().find<AnimationClip>(kHurdleClip, &why))
+    lift.clips.push_back(clip);
+  else
+    Log::error(std::string("course: no animation \"") + kHurdleClip + "\": " + why);
+  lift.setEnabled(false);  // a bump enables it
+}
+
+void CourseBuilder::buildPickup(const CoursePiece& piece, const KitEntry& entry,
+                                GameObject& token) {
+  // A coin standing on its rim, turning slowly so it catches the eye.
+  const Vector3 s = piece.size;
+  token.transform().localPosition.y = 0.2f + s.y / 2;
+  token.tag = picups::kPickupTag;
+  // The coin turns inside a still holder, so its trigger never has to follow it.
+  GameObject& spin = child(token.transform(), "Spin", {});
+  spin.addComponent<Rotatee>();
+  model(child(spin.transform(), "Coin", {}, Quaternion::euler(0, 0, 90)), "Cylinder",
+        {s.y, 0.12f, s.x}, kitMaterial(entry.material));
+  SphereCollider& reach = token.addComponent<SphereCollider>();
+  reach.radius = 0.8f * s.y;  // a little wider than it looks
+  reach.isTrigger = true;
+  AudioSource& chime = token.addComponent<AudioSource>();
+  chime.clip = pickupClip;
+  chime.playOnAwake = false;
+  token.addComponent<picups>();
+}
+
+// Copies of the kit's prefab come on at the lane's start every few seconds, go its length and
+// are taken away at its end: cars beside the course, cars across it that halt for the player,
+// people on a crossing.
+void CourseBuilder::buildLane(const CoursePiece& piece, const KitEntry& entry, GameObject& lane) {
+  const Vector3 s = piece.size;
+  if (entry.shape != PieceShape::none)
+    model(child(lane.transform(), "Paving", {0, 0.01f, s.z / 2}), "Box", {s.x + 1.6f, 0.02f, s.z},
+          kitMaterial(entry.material))
+        .castShadows = false;
+  GameObject* original = kitPrefab(entry.prefab);
+  if (!original) return;
+  GameObject& mover = Engine::current().world().instantiate(*original, &lane.transform(), true);
+  mover.transform().localPosition = {};
+  mover.transform().localRotation = {};
+  const float perFrame = pieceSpeed(piece, entry) / 60;  // their motion is per rendered frame
+  if (auto* drive = mover.getComponent<forward>()) drive->speed = perFrame;
+  if (auto* halting = mover.getComponent<treficcr>()) halting->speed = perFrame;
+  if (auto* walking = mover.getComponent<walk>()) walking->sped = perFrame;
+  mover.setActive(false);  // the template; its copies move
   GameObject& mark = child(lane.transform(), "Lane Start", {});
   spawner& spawn = lane.addComponent<spawner>();
-  spawn.spawnee = &car;
+  spawn.spawnee = &mover;
   spawn.cube = &mark.transform();
   spawn.spawntime = 0.5f;
-  spawn.spawndelay = kSecondsApart;
+  spawn.spawndelay = piece.every > 0 ? piece.every : entry.every;
   GameObject& sink = child(lane.transform(), "Lane End", {0, 1, s.z});
   box(sink, {s.x + 2, 3, 2}, {}, true);
   sink.addComponent<destr>();
 }
 
+// A gate in the way: a bar turning about its post, or a block sliding across and back.
+void CourseBuilder::buildMover(const CoursePiece& piece, const KitEntry& entry, GameObject& gate) {
+  GameObject* original = kitPrefab(entry.prefab);
+  if (!original) return;
+  GameObject& copy = Engine::current().world().instantiate(*original, &gate.transform(), true);
+  copy.transform().localPosition = {};
+  copy.transform().localRotation = {};
+  const Vector3 s = piece.size;
+  const float speed = pieceSpeed(piece, entry);
+  Transform* part = copy.transform().find("Part");
+  if (!part) {
+    Log::error("course: prefab \"" + entry.prefab + "\" has no child \"Part\" to move");
+    return;
+  }
+  part->localScale = s;
+  part->localPosition = {0, s.y / 2 + 0.05f, 0};
+  if (auto* turning = part->gameObject().getComponent<RotateHurdles>())
+    turning->yAngle = speed / 60;  // degrees per rendered frame
+  if (auto* sliding = part->gameObject().getComponent<Move_AtoB_then_BtoA>()) {
+    const float travel = std::max(pieceTravel(piece, entry), 0.1f);
+    sliding->pointA = {-travel / 2, s.y / 2 + 0.05f, 0};
+    sliding->pointB = {travel / 2, s.y / 2 + 0.05f, 0};
+    sliding->speed = speed / travel;  // passes per second
+  }
+}
+
+Material* CourseBuilder::kitMaterial(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  std::string why;
+  Material* material = Engine::current().assets().find<Material>(name, &why);
+  if (!material) Log::error("course: no material \"" + name + "\": " + why);
+  return material;
+}
+
+GameObject* CourseBuilder::kitPrefab(const std::string& name) const {
+  std::string why;
+  Prefab* prefab = Engine::current().assets().find<Prefab>(name, &why);
+  if (!prefab) {
+    Log::error("course: no prefab \"" + name + "\": " + why);
+    return nullptr;
+  }
+  return &prefab->root();
+}
+
 void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root) {
+  const Vector2 size = course.goalSize;
   GameObject& zone = placed(root, "Parking Zone", course.goalPose);
-  box(zone, {kBayWidth, kZoneHeight, kBayLength}, {0, kZoneHeight / 2 + 0.1f, 0}, true);
-  MeshRenderer& bay = model(child(zone.transform(), "Bay", {0, 0.01f, 0}), "Box",
-                            {kBayWidth, 0.02f, kBayLength}, bayMaterial.get());
+  box(zone, {size.x, kZoneHeight, size.y}, {0, kZoneHeight / 2 + 0.1f, 0}, true);
+  MeshRenderer& bay = model(child(zone.transform(), "Bay", {0, 0.012f, 0}), "Box",
+                            {size.x, 0.02f, size.y}, bayMaterial.get());
   GameObject& circle = child(zone.transform(), "Circle", {0, 0.03f, 0});
   model(circle, "Cylinder", {3, 0.02f, 3}, markerMaterial.get());
   circle.setActive(false);
@@ -266,7 +331,7 @@ void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root)
   for (int i = 0; i < 8; ++i) {
     const float a = i * 45 * kDegToRad;
     model(child(confetti.transform(), "Bit", {std::sin(a) * 1.5f, (i % 3) * 0.4f, std::cos(a)}),
-          "Box", {0.15f, 0.15f, 0.15f}, i % 2 ? pickupMaterial.get() : markerMaterial.get());
+          "Box", {0.15f, 0.15f, 0.15f}, i % 2 ? confettiMaterial.get() : markerMaterial.get());
   }
   confetti.setActive(false);
   park& goal = zone.addComponent<park>();
@@ -282,8 +347,8 @@ void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root)
 
 void CourseBuilder::buildTimedSpot(const LevelCourse& course, Transform& root) {
   const GroundPose& bayPose = course.goalPose;
-  model(placed(root, "Spot Bay", bayPose, 0.01f), "Box", {kBayWidth, 0.02f, kBayLength},
-        bayMaterial.get());
+  model(placed(root, "Spot Bay", bayPose, 0.012f), "Box",
+        {course.goalSize.x, 0.02f, course.goalSize.y}, bayMaterial.get());
   // The post on the left edge, turned so the bay's centre lies at the window's bearing.
   GroundPose post;
   const Vector3 at = bayPose.position() - bayPose.right() * kSpotPostOffset;
@@ -293,8 +358,7 @@ void CourseBuilder::buildTimedSpot(const LevelCourse& course, Transform& root) {
   // The zone covers the bay: its centre seen from the post, in the post's own frame.
   const Vector3 toBay =
       spot.transform().inverseTransformDirection(bayPose.right()) * kSpotPostOffset;
-  box(spot, {kBayWidth + 0.6f, kZoneHeight, kBayWidth + 0.6f},
-      {toBay.x, kZoneHeight / 2 + 0.1f, toBay.z}, true);
+  box(spot, {kSpotZone, kZoneHeight, kSpotZone}, {toBay.x, kZoneHeight / 2 + 0.1f, toBay.z}, true);
   model(child(spot.transform(), "Post", {0, 0.4f, 0}), "Cylinder", {0.2f, 0.8f, 0.2f},
         markerMaterial.get());
   colider& timer = spot.addComponent<colider>();
@@ -317,6 +381,7 @@ void CourseBuilder::aimActionCamera(const GroundPose& goal) {
 
 void CourseBuilder::reflect(TypeInfo<CourseBuilder>& t) {
   t.field("table", &CourseBuilder::table)
+      .field("kit", &CourseBuilder::kit)
       .field("levelsRoot", &CourseBuilder::levelsRoot)
       .field("markersRoot", &CourseBuilder::markersRoot)
       .field("positions", &CourseBuilder::positions)
@@ -332,18 +397,9 @@ void CourseBuilder::reflect(TypeInfo<CourseBuilder>& t) {
       .field("chaseCamera", &CourseBuilder::chaseCamera)
       .field("controls", &CourseBuilder::controls)
       .field("engineSound", &CourseBuilder::engineSound)
-      .field("wallMaterial", &CourseBuilder::wallMaterial)
-      .field("parkedMaterial", &CourseBuilder::parkedMaterial)
-      .field("coneMaterial", &CourseBuilder::coneMaterial)
-      .field("hazardMaterial", &CourseBuilder::hazardMaterial)
-      .field("hazardSpentMaterial", &CourseBuilder::hazardSpentMaterial)
-      .field("hurdleMaterial", &CourseBuilder::hurdleMaterial)
-      .field("pickupMaterial", &CourseBuilder::pickupMaterial)
-      .field("finishMaterial", &CourseBuilder::finishMaterial)
       .field("bayMaterial", &CourseBuilder::bayMaterial)
       .field("markerMaterial", &CourseBuilder::markerMaterial)
-      .field("roadMaterial", &CourseBuilder::roadMaterial)
-      .field("trafficMaterial", &CourseBuilder::trafficMaterial)
+      .field("confettiMaterial", &CourseBuilder::confettiMaterial)
       .field("alarmClip", &CourseBuilder::alarmClip)
       .field("pickupClip", &CourseBuilder::pickupClip);
 }

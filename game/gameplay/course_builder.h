@@ -1,6 +1,7 @@
 // CourseBuilder: turns the level table into the gameplay scene's level content: one root and
-// one start marker per level, and for the level being played its goal, hazards, hurdles,
-// pickups, stop lines and obstacles, wired to the scene's controller, HUD and cameras.
+// one start marker per level, and for the level being played its pieces as the course kit
+// makes them, its goal, and the wiring of zones and moving pieces to the scene's controller,
+// HUD and cameras.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/graphic.h"
+#include "game/gameplay/course_kit.h"
 #include "game/gameplay/level_table.h"
 
 namespace curbside {
@@ -25,6 +27,7 @@ class objectivecontroler;
 class CourseBuilder : public Behaviour {
  public:
   Ref<LevelTable> table;
+  Ref<CourseKit> kit;          // what each kind of piece is made of
   Ref<Transform> levelsRoot;   // parent of the level roots
   Ref<Transform> markersRoot;  // parent of the start markers
   Ref<PlayerPositionManager> positions;
@@ -41,9 +44,7 @@ class CourseBuilder : public Behaviour {
   Ref<GameObject> actionCamera, chaseCamera, controls;
   Ref<AudioSource> engineSound;  // silenced when the vehicle is parked
 
-  Ref<Material> wallMaterial, parkedMaterial, coneMaterial, hazardMaterial, hazardSpentMaterial,
-      hurdleMaterial, pickupMaterial, finishMaterial, bayMaterial, markerMaterial, roadMaterial,
-      trafficMaterial;
+  Ref<Material> bayMaterial, markerMaterial, confettiMaterial;
   Ref<AudioClipAsset> alarmClip, pickupClip;
 
   void awake() override;
@@ -56,10 +57,17 @@ class CourseBuilder : public Behaviour {
  private:
   void buildCourse(const LevelCourse& course, Transform& root);
   void buildPiece(const CoursePiece& piece, std::size_t index, Transform& root);
-  void buildTrafficLane(const CoursePiece& piece, const std::string& n, Transform& root);
+  void buildPlain(const CoursePiece& piece, const KitEntry& entry, GameObject& object);
+  void buildHazard(const CoursePiece& piece, const KitEntry& entry, GameObject& zone);
+  void buildHurdle(const CoursePiece& piece, const KitEntry& entry, GameObject& hurdle);
+  void buildPickup(const CoursePiece& piece, const KitEntry& entry, GameObject& token);
+  void buildLane(const CoursePiece& piece, const KitEntry& entry, GameObject& lane);
+  void buildMover(const CoursePiece& piece, const KitEntry& entry, GameObject& gate);
   void buildParkingZone(const LevelCourse& course, Transform& root);
   void buildTimedSpot(const LevelCourse& course, Transform& root);
   void aimActionCamera(const GroundPose& goal);
+  Material* kitMaterial(const std::string& name) const;
+  GameObject* kitPrefab(const std::string& name) const;
 };
 
 }  // namespace curbside

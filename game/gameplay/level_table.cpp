@@ -8,20 +8,24 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/json_field_reader.h"
 #include "engine/scene/named_enum_traits.h"
+#include "game/gameplay/course_checks.h"
 
 namespace curbside {
 namespace {
 
 constexpr const char* kGoalNames[] = {"park", "spot"};
-constexpr const char* kPieceNames[] = {"wall",   "parked", "cone", "hazard", "hurdle",
-                                       "pickup", "finish", "road", "traffic"};
+constexpr const char* kPieceNames[] = {"wall",       "parked", "cone",    "hazard",  "hurdle",
+                                       "pickup",     "finish", "road",    "traffic", "kerb",
+                                       "pavement",   "paint",  "island",  "dock",    "gate_turn",
+                                       "gate_slide", "walker", "crossing"};
+constexpr const char* kArchetypeNames[] = {"forward_bay", "reverse_bay",      "parallel",
+                                           "angled_bay",  "garage",           "three_point",
+                                           "slalom",      "barrier_gates",    "hazard_corridor",
+                                           "timed_spot",  "crossing_traffic", "moving_obstacles"};
 constexpr float kExtent = LevelTable::kCourseExtent;
 
 template <class E>
-bool readKind(JsonFieldReader& reader, E& out) {
-  std::string name;
-  reader.text("kind", name);
-  if (!reader.ok()) return false;
+bool named(const std::string& name, E& out) {
   std::span<const char* const> names = enumNames(E{});
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (name == names[i]) {
@@ -29,9 +33,23 @@ bool readKind(JsonFieldReader& reader, E& out) {
       return true;
     }
   }
+  return false;
+}
+
+template <class E>
+std::string knownNames() {
   std::string known;
-  for (const char* n : names) known += (known.empty() ? "" : ", ") + std::string(n);
-  return reader.fail("kind", "expected one of " + known + ", found \"" + name + "\"");
+  for (const char* n : enumNames(E{})) known += (known.empty() ? "" : ", ") + std::string(n);
+  return known;
+}
+
+template <class E>
+bool readKind(JsonFieldReader& reader, E& out) {
+  std::string name;
+  reader.text("kind", name);
+  if (!reader.ok()) return false;
+  if (named(name, out)) return true;
+  return reader.fail("kind", "expected one of " + knownNames<E>() + ", found \"" + name + "\"");
 }
 
 // What a piece measures when the table leaves its size out.
@@ -55,6 +73,24 @@ Vector3 defaultSize(PieceKind kind) {
       return {8, 0.02f, 8};
     case PieceKind::traffic:
       return {1.8f, 1.5f, 60};
+    case PieceKind::kerb:
+      return {0.3f, 0.15f, 4};
+    case PieceKind::pavement:
+      return {2, 0.12f, 4};
+    case PieceKind::paint:
+      return {0.12f, 0.01f, 5};
+    case PieceKind::island:
+      return {8, 0.4f, 8};
+    case PieceKind::dock:
+      return {6, 1.2f, 2};
+    case PieceKind::gate_turn:
+      return {4, 0.9f, 0.3f};
+    case PieceKind::gate_slide:
+      return {2, 1, 0.6f};
+    case PieceKind::walker:
+      return {0.5f, 1.7f, 8};
+    case PieceKind::crossing:
+      return {1.8f, 1.5f, 40};
   }
   return {1, 1, 1};
 }
@@ -77,11 +113,14 @@ bool readPiece(const nlohmann::json& node, const std::string& file, const std::s
                CoursePiece& piece, std::string& error) {
   if (!node.is_object()) return fail(error, file, prefix, "expected an object", node);
   JsonFieldReader reader(node, file, prefix, error);
-  reader.onlyKnown({"kind", "at", "heading", "size"});
+  reader.onlyKnown({"kind", "at", "heading", "size", "speed", "travel", "every"});
   readKind(reader, piece.kind);
   readPose(reader, piece.pose);
   piece.size = defaultSize(piece.kind);
   reader.vector("size", piece.size, 100, false);
+  reader.number("speed", piece.speed, 0, 1000, false);
+  reader.number("travel", piece.travel, 0, 100, false);
+  reader.number("every", piece.every, 0, 600, false);
   if (reader.ok() && (piece.size.x <= 0 || piece.size.y <= 0 || piece.size.z <= 0))
     reader.fail("size", "every side must be above 0");
   return reader.ok();
@@ -114,7 +153,8 @@ bool readCourse(const nlohmann::json& node, const std::string& file, const std::
                 LevelCourse& course, std::string& error) {
   if (!node.is_object()) return fail(error, file, prefix, "expected an object", node);
   JsonFieldReader reader(node, file, prefix, error);
-  reader.onlyKnown({"timeLimit", "objective", "start", "goal", "pieces", "route"});
+  reader.onlyKnown(
+      {"timeLimit", "objective", "start", "goal", "pieces", "route", "archetypes", "difficulty"});
   reader.integer("timeLimit", course.timeLimit, 1, 24 * 3600);
   reader.text("objective", course.objective);
   if (const nlohmann::json* start = reader.object("start")) {
@@ -125,10 +165,36 @@ bool readCourse(const nlohmann::json& node, const std::string& file, const std::
   }
   if (const nlohmann::json* goal = reader.object("goal")) {
     JsonFieldReader at(*goal, file, reader.childPrefix("goal"), error);
-    at.onlyKnown({"kind", "at", "heading"});
+    at.onlyKnown({"kind", "at", "heading", "size"});
     readKind(at, course.goal);
     readPose(at, course.goalPose);
+    at.vector("size", course.goalSize, 50, false);
+    if (at.ok() && (course.goalSize.x <= 0 || course.goalSize.y <= 0))
+      at.fail("size", "width and length must be above 0");
     if (!at.ok()) return false;
+  }
+  if (const nlohmann::json* difficulty = reader.object("difficulty", false)) {
+    JsonFieldReader d(*difficulty, file, reader.childPrefix("difficulty"), error);
+    CourseDifficulty& out = course.difficulty;
+    d.onlyKnown({"spareWidth", "narrowest", "directionChanges", "movingObstacles", "movingSpeed",
+                 "trafficDensity"});
+    d.number("spareWidth", out.spareWidth, 0, 20);
+    d.number("narrowest", out.narrowest, 0, 100);
+    d.integer("directionChanges", out.directionChanges, 0, 100);
+    d.integer("movingObstacles", out.movingObstacles, 0, LevelTable::kMaxPieces);
+    d.number("movingSpeed", out.movingSpeed, 0, 100);
+    d.number("trafficDensity", out.trafficDensity, 0, 1000);
+    if (!d.ok()) return false;
+  }
+  if (const nlohmann::json* archetypes = reader.array("archetypes", false)) {
+    for (std::size_t i = 0; i < archetypes->size(); ++i) {
+      const nlohmann::json& a = (*archetypes)[i];
+      Archetype kind{};
+      if (!a.is_string() || !named(a.get<std::string>(), kind))
+        return fail(error, file, reader.childPrefix("archetypes", i),
+                    "expected one of " + knownNames<Archetype>(), a);
+      course.archetypes.push_back(kind);
+    }
   }
   const nlohmann::json* pieces = reader.array("pieces", false);
   const nlohmann::json* route = reader.array("route", false);
@@ -159,6 +225,9 @@ std::span<const char* const> enumNames(GoalKind) {
 std::span<const char* const> enumNames(PieceKind) {
   return kPieceNames;
 }
+std::span<const char* const> enumNames(Archetype) {
+  return kArchetypeNames;
+}
 
 Vector3 GroundPose::forward() const {
   const float r = heading * kDegToRad;
@@ -187,9 +256,14 @@ std::shared_ptr<LevelTable> LevelTable::fromJson(const nlohmann::json& doc, cons
   if (!top.ok()) return nullptr;
   auto table = std::make_shared<LevelTable>();
   table->levels.resize(levels->size());
-  for (std::size_t i = 0; i < levels->size(); ++i)
-    if (!readCourse((*levels)[i], file, top.childPrefix("levels", i), table->levels[i], error))
+  for (std::size_t i = 0; i < levels->size(); ++i) {
+    const std::string prefix = top.childPrefix("levels", i);
+    if (!readCourse((*levels)[i], file, prefix, table->levels[i], error)) return nullptr;
+    if (auto problem = courseProblem(table->levels[i])) {
+      error = file + ": " + prefix + *problem + " (level " + std::to_string(i + 1) + ")";
       return nullptr;
+    }
+  }
   return table;
 }
 

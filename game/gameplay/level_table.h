@@ -1,5 +1,6 @@
 // LevelTable: the courses of the gameplay scene as data: for each level its time limit,
-// objective, start pose, goal, the pieces placed on the course and the route a driver takes.
+// objective, start pose, goal, the pieces placed on the course, the archetypes it is made of
+// with its difficulty figures, and optionally the route a driver takes.
 #pragma once
 
 #include <cstdint>
@@ -33,15 +34,24 @@ enum class GoalKind {
 };
 
 enum class PieceKind {
-  wall,     // a solid block: kerbs, buildings, barriers
-  parked,   // a parked car, solid
-  cone,     // a light traffic cone that the vehicle can knock over
-  hazard,   // a zone that wears the vehicle down while it stays inside
-  hurdle,   // a boom barrier that lifts when the vehicle bumps it
-  pickup,   // a token that vanishes with a sound when driven through
-  finish,   // a stop line: the vehicle freezes the moment it touches it
-  road,     // paving drawn on the ground; nothing to bump into
-  traffic,  // a side lane where cars come and go; size.z is its length along the heading
+  wall,        // a solid block: kerbs, buildings, barriers
+  parked,      // a parked car, solid
+  cone,        // a light traffic cone that the vehicle can knock over
+  hazard,      // a zone that wears the vehicle down while it stays inside
+  hurdle,      // a boom barrier that lifts when the vehicle bumps it
+  pickup,      // a token that vanishes with a sound when driven through
+  finish,      // a stop line: the vehicle freezes the moment it touches it
+  road,        // paving drawn on the ground; nothing to bump into
+  traffic,     // a side lane where cars come and go; size.z is its length along the heading
+  kerb,        // a low solid edge between road and pavement
+  pavement,    // a raised walkway beside the road, drawn only
+  paint,       // a painted line on the road
+  island,      // the solid round middle of a roundabout
+  dock,        // a loading dock's solid platform
+  gate_turn,   // a bar turning about its middle, every frame
+  gate_slide,  // a block sliding to and fro across its own width
+  walker,      // people crossing the road, one after another
+  crossing,    // cars crossing the route that halt while the player's vehicle is in their way
 };
 
 // One piece placed on a course: a wall, cone, barrier, token, hazard and so on.
@@ -49,6 +59,11 @@ struct CoursePiece {
   PieceKind kind = PieceKind::wall;
   GroundPose pose;
   Vector3 size;  // width (x), height, length (z) before the heading turns it
+  // Moving pieces: metres (or degrees) per second, how far a slider travels and how often a
+  // lane sends one on; 0 takes the course kit's own figure.
+  float speed = 0;
+  float travel = 0;
+  float every = 0;  // lanes: seconds between the copies they send on
 };
 
 // One waypoint of the route; `reverse` says the leg to it is driven backwards.
@@ -57,14 +72,43 @@ struct RoutePoint {
   bool reverse = false;
 };
 
+// The ideas a course is made of, as the level generator names them.
+enum class Archetype {
+  forward_bay,
+  reverse_bay,
+  parallel,
+  angled_bay,
+  garage,
+  three_point,
+  slalom,
+  barrier_gates,
+  hazard_corridor,
+  timed_spot,
+  crossing_traffic,
+  moving_obstacles,
+};
+
+// How hard a course is, as the generator made it: figures for the level list and the curve.
+struct CourseDifficulty {
+  float spareWidth = 0;               // metres each side of the largest vehicle at the goal
+  float narrowest = 0;                // the narrowest corridor on the way, metres
+  std::int32_t directionChanges = 0;  // forward to reverse or back, at the least
+  std::int32_t movingObstacles = 0;
+  float movingSpeed = 0;     // the fastest of them, metres per second
+  float trafficDensity = 0;  // crossing cars per minute
+};
+
 // One level's course: time limit, objective, start, goal, pieces and route.
 struct LevelCourse {
   std::int32_t timeLimit = 60;  // whole seconds
   std::string objective;
   GroundPose start;
   GoalKind goal = GoalKind::park;
-  GroundPose goalPose;  // the bay's centre and the direction to park in
+  GroundPose goalPose;           // the bay's centre and the direction to park in
+  Vector2 goalSize{2.8f, 5.6f};  // the bay's width and length
   std::vector<CoursePiece> pieces;
+  std::vector<Archetype> archetypes;
+  CourseDifficulty difficulty;
   // From the start to the last turn before the bay; the final approach to goalPose follows it.
   std::vector<RoutePoint> route;
 };
@@ -75,6 +119,8 @@ class LevelTable : public Asset {
   static constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
   static constexpr float kCourseExtent = 500;  // metres from the origin
   static constexpr std::size_t kMaxPieces = 400;
+  // The largest vehicle's footprint (the van: width, length), which every course must fit.
+  static constexpr float kLargestWidth = 1.8f, kLargestLength = 4.55f;
 
   std::vector<LevelCourse> levels;
 
@@ -82,16 +128,20 @@ class LevelTable : public Asset {
   const LevelCourse* course(std::int32_t level) const;
 
   // {"levels": [{"timeLimit": 60, "objective": "...", "start": {"at": [x, z], "heading": 0},
-  //   "goal": {"kind": "park", "at": [x, z], "heading": 0},
-  //   "pieces": [{"kind": "wall", "at": [x, z], "heading": 0, "size": [w, h, l]}],
+  //   "goal": {"kind": "park", "at": [x, z], "heading": 0, "size": [w, l]},
+  //   "pieces": [{"kind": "wall", "at": [x, z], "heading": 0, "size": [w, h, l],
+  //               "speed": 1, "travel": 3, "every": 5}],
+  //   "archetypes": ["forward_bay"], "difficulty": {"spareWidth": 1, ...},
   //   "route": [[x, z], {"at": [x, z], "reverse": true}]}]}
-  // Null, with "<file>: levels[2].pieces[0].kind: ..." in error, when it does not hold together.
+  // Null, with "<file>: levels[2].pieces[0].kind: ..." in error, when it does not hold together:
+  // also for a piece off the ground, a goal overlapping a solid piece or a start inside one.
   static std::shared_ptr<LevelTable> fromJson(const nlohmann::json& doc, const std::string& file,
                                               std::string& error);
 };
 
 std::span<const char* const> enumNames(GoalKind);
 std::span<const char* const> enumNames(PieceKind);
+std::span<const char* const> enumNames(Archetype);
 
 // Reads content/levels/<name>.json for scene files that name a level table.
 void installLevelTableAssets(Engine& engine);

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/render/assets_install.h"
 #include "engine/store/pref_store.h"
+#include "game/gameplay/course_kit.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_table.h"
@@ -50,6 +51,7 @@ std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std:
 
 void installLevelDataAssets(Engine& engine) {
   installLevelTableAssets(engine);
+  installCourseKitAssets(engine);
   // The limits of a level table come from the table the course builder loads too, so the file
   // is read and checked once; only a file of bare limits is read for them alone.
   Engine* e = &engine;

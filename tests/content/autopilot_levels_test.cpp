@@ -1,6 +1,7 @@
 // Every level of the real level table, driven headless by the autopilot, completes in its time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,12 +81,19 @@ TEST_P(AutopilotLevels, CompletesWithinTheTimeLimit) {
   ASSERT_TRUE(runner) << error;
   const ScriptDriver driver = scriptDriverFor(*engine_);
   ScriptRunner::Status status = ScriptRunner::Status::running;
-  for (int frame = 0; frame < 60 * (course->timeLimit + 20); ++frame) {
+  int frames = 0;
+  for (; frames < 60 * (course->timeLimit + 20); ++frames) {
     status = runner->beforeFrame(*engine_, driver);
     if (status != ScriptRunner::Status::running) break;
     engine_->frame(1.0 / 60);
   }
   EXPECT_EQ(status, ScriptRunner::Status::finished) << runner->failure();
+  // The level generator sets its limits from these: one "level seconds" line per level driven.
+  if (const char* times = std::getenv("CURBSIDE_AUTOPILOT_TIMES");
+      times && status == ScriptRunner::Status::finished && attempt.vehicle == 0) {
+    std::ofstream out(times, std::ios::app);
+    out << attempt.level << " " << static_cast<float>(frames) / 60 << "\n";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, AutopilotLevels, ::testing::ValuesIn(attempts()),

@@ -18,6 +18,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/ui_system.h"
 #include "game/control/vehicle_switch.h"
+#include "game/gameplay/course_kit.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_table.h"
@@ -55,6 +56,7 @@ class Course {
     installAnimationAssets(engine_);
     installAnalytics(engine_, "");
     installVehicleKit(engine_);
+    installCourseKitAssets(engine_);
     autopilot_ = &installAutopilot(engine_);
     resetGameStatics();
 
@@ -97,6 +99,7 @@ class Course {
            {"components",
             {{{"type", "CourseBuilder"},
               {"table", "test levels"},
+              {"kit", "kit"},
               {"levelsRoot", "Levels"},
               {"markersRoot", "Markers"},
               {"positions", "Positions:PlayerPositionManager"},

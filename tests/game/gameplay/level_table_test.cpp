@@ -62,12 +62,52 @@ TEST(LevelTable, ErrorsNameTheFileAndTheFieldPath) {
        "levels[0].pieces[0].size: every side must be above 0"},
       {course({{"route", {{0, 1}, {0, "x"}}}}), "levels[0].route[1]: expected [x, z]"},
       {course({{"objective", ""}}), "levels[0].objective: expected a non-empty string"},
+      {course({{"archetypes", {"slalom", "wheelie"}}}),
+       "levels[0].archetypes[1]: expected one of forward_bay,"},
+      {course({{"difficulty", {{"spareWidth", 1}}}}), "levels[0].difficulty.narrowest: missing"},
+      // The geometry, with the level named as players count them.
+      {course({{"pieces", {{{"kind", "wall"}, {"at", {499, 0}}, {"size", {4, 1, 1}}}}}}),
+       "levels[0].pieces[0]: off the ground: its wall reaches"},
+      {course({{"pieces",
+                {{{"kind", "cone"}, {"at", {0, 0}}}, {{"kind", "parked"}, {"at", {1.5, 40}}}}}}),
+       "levels[0].goal: overlaps pieces[1] (parked) (level 1)"},
+      {course({{"pieces", {{{"kind", "kerb"}, {"at", {0.5, 2}}}}}}),
+       "levels[0].start: the largest vehicle standing there is inside pieces[0] (kerb)"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(LevelTable::fromJson({{"levels", {c.level}}}, "courses.json", error));
     EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
   }
+}
+
+TEST(LevelTable, ReadsArchetypesDifficultyGoalSizesAndMovingPieces) {
+  nlohmann::json doc = {
+      {"levels",
+       {course({{"goal", {{"kind", "park"}, {"at", {0, 40}}, {"size", {2.5, 5}}}},
+                {"archetypes", {"slalom", "garage"}},
+                {"difficulty",
+                 {{"spareWidth", 0.35},
+                  {"narrowest", 5},
+                  {"directionChanges", 2},
+                  {"movingObstacles", 1},
+                  {"movingSpeed", 1.5},
+                  {"trafficDensity", 6}}},
+                {"pieces",
+                 {{{"kind", "gate_slide"}, {"at", {0, 20}}, {"speed", 2}, {"travel", 3}},
+                  // A cone on the bay and a kerb along it are no obstacles.
+                  {{"kind", "cone"}, {"at", {0, 40}}},
+                  {{"kind", "kerb"}, {"at", {1.4f, 40}}}}}})}}};
+  std::string error;
+  auto table = LevelTable::fromJson(doc, "courses.json", error);
+  ASSERT_TRUE(table) << error;
+  const LevelCourse& c = table->levels[0];
+  EXPECT_FLOAT_EQ(c.goalSize.x, 2.5f);
+  EXPECT_EQ(c.archetypes, (std::vector<Archetype>{Archetype::slalom, Archetype::garage}));
+  EXPECT_FLOAT_EQ(c.difficulty.spareWidth, 0.35f);
+  EXPECT_EQ(c.difficulty.directionChanges, 2);
+  EXPECT_EQ(c.pieces[0].kind, PieceKind::gate_slide);
+  EXPECT_FLOAT_EQ(c.pieces[0].travel, 3);
 }
 
 TEST(LevelTable, TheTimerTakesItsLimitsFromTheSameFile) {
