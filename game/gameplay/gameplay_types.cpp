@@ -6,6 +6,7 @@
 #include "game/gameplay/course_builder.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/goal_zones.h"
+#include "game/gameplay/parking_aids.h"
 #include "game/gameplay/hazard_zones.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_text.h"
@@ -25,6 +26,7 @@ void registerGameplayTypes() {
   r.add<park>("park");
   r.add<colider>("colider");
   r.add<completetwo>("completetwo");
+  r.add<ParkingAids>("ParkingAids");
   r.add<hit2>("hit2");
   r.add<stopanimation>("stopanimation");
   r.add<CarHandler>("CarHandler");
