@@ -7,7 +7,7 @@
 //    "suspension": {"restLength": 0.3, "stiffness": 30, "compression": 3.3, "relaxation": 4.4,
 //                   "travel": 0.2},
 //    "grip": 1.8, "rollInfluence": 0.1, "brakeDeceleration": 8,
-//    "rollingResistance": 1.0, "dragArea": 0.7, "throttleRise": 0.45,
+//    "rollingResistance": 1.2, "dragArea": 0.7, "throttleRise": 0.45,
 //    "bodyFriction": 0.15, "bodyBounciness": 0.35}
 //
 // Those from "grip" on may be left out. Lengths are metres in the vehicle's own axes, its origin on
@@ -56,7 +56,7 @@ class VehicleData : public Asset {
   float brakeDeceleration = 8;  // metres per second squared at a full brake pedal
   // Rolling with no pedal: tyres and engine braking, metres per second squared, plus air drag
   // from the frontal area times drag coefficient (square metres).
-  float rollingResistance = 1.0f;
+  float rollingResistance = 1.2f;
   float dragArea = 0.7f;
   float throttleRise = 0.45f;  // seconds a held pedal takes to reach full throttle
   // The body's surface against walls and other cars: low friction slides along a wall.

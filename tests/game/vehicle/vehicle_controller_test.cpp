@@ -331,7 +331,7 @@ TEST_F(Driving, AWallMetAtAnAngleIsSlidAlongAndABumperBouncesBack) {
 
   // Square into a springy bumper at 15 km/h: it comes back off it rather than sticking.
   VehicleController& bumped = addVehicle(Vector3{50, 0, 0});
-  wallAhead(50, 12, 0, 0.8f);
+  wallAhead(50, 8, 0, 0.8f);
   frames(30);
   press(Key::w);
   within(10, [&] { return bumped.speedKmh() >= 15; });
