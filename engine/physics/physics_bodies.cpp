@@ -170,8 +170,7 @@ void PhysicsWorld::applyBodyFields(Rigidbody& b) {
     friction = std::min(friction, surfaceFriction(part->friction));
     bounciness = std::max(bounciness, surfaceBounciness(part->bounciness));
   }
-  if (all || !same(friction, static_cast<float>(rb.getFriction())))
-    rb.setFriction(friction);
+  if (all || !same(friction, static_cast<float>(rb.getFriction()))) rb.setFriction(friction);
   if (all || !same(bounciness, static_cast<float>(rb.getRestitution())))
     rb.setRestitution(bounciness);
   const bool gravity = b.useGravity && !b.builtKinematic_;

@@ -62,8 +62,8 @@ float ParkingAids::sensorGap(const PhysicsWorld& physics, const VehicleControlle
   float nearest = kSensorRange;
   // Three rays at bumper height: the middle and both corners.
   for (float side : {-0.45f, 0.0f, 0.45f}) {
-    const Vector3 from = t.position() + t.up() * 0.5f + t.right() * (side * width) +
-                         along * (bumper - 0.05f);
+    const Vector3 from =
+        t.position() + t.up() * 0.5f + t.right() * (side * width) + along * (bumper - 0.05f);
     RaycastHit hit;
     if (physics.solidLineCast(from, from + along * (kSensorRange + 0.05f), hit, car.body()))
       nearest = std::min(nearest, std::max(hit.distance - 0.05f, 0.0f));
@@ -104,8 +104,8 @@ void ParkingAids::showGauge(const park* goal) {
     gaugeText->text = line;
   }
   if (gaugeBack)
-    gaugeBack->color = gaugeInLimits ? Color(0.15f, 0.65f, 0.25f, 0.85f)
-                                     : Color(0.05f, 0.05f, 0.08f, 0.7f);
+    gaugeBack->color =
+        gaugeInLimits ? Color(0.15f, 0.65f, 0.25f, 0.85f) : Color(0.05f, 0.05f, 0.08f, 0.7f);
 }
 
 void ParkingAids::showSensors(const VehicleController* car) {

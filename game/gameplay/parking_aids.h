@@ -18,10 +18,10 @@ class VehicleController;
 // The parking gauge, sensors and ground arrow of the gameplay HUD.
 class ParkingAids : public Behaviour {
  public:
-  static constexpr float kGaugeRange = 15;   // metres from the bay's centre: the gauge shows
-  static constexpr float kSensorRange = 2.5f;  // metres from a bumper: the sensors speak
-  static constexpr float kSteadyGap = 0.3f;    // closer than this: one steady tone
-  static constexpr int kArrowLevels = 20;      // the first levels have the arrow
+  static constexpr float kGaugeRange = 15;        // metres from the bay's centre: the gauge shows
+  static constexpr float kSensorRange = 2.5f;     // metres from a bumper: the sensors speak
+  static constexpr float kSteadyGap = 0.3f;       // closer than this: one steady tone
+  static constexpr int kArrowLevels = 20;         // the first levels have the arrow
   static constexpr float kArrowHideDistance = 6;  // near the bay the arrow gives way to the gauge
 
   Ref<GameObject> gauge;

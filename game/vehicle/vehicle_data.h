@@ -96,9 +96,9 @@ struct VehicleTuning {
   static constexpr float kCoastDeceleration = 1.2f;  // what the brake holds reversing to its cap
   // A pedal pressed from rest starts at this much throttle, then ramps up.
   static constexpr float kThrottleStart = 0.25f;
-  static constexpr float kThrottleFall = 0.1f;     // seconds from full throttle to none
-  static constexpr float kSteerFallSpeed = 15.0f;  // metres per second: steering rates halve
-  static constexpr float kSteerReturn = 1.6f;      // how much faster the wheels come back
+  static constexpr float kThrottleFall = 0.1f;       // seconds from full throttle to none
+  static constexpr float kSteerFallSpeed = 15.0f;    // metres per second: steering rates halve
+  static constexpr float kSteerReturn = 1.6f;        // how much faster the wheels come back
   static constexpr float kHoldDeceleration = 20.0f;  // what the parking brake can hold
   // Top speed and acceleration span these ranges as their stats go 0..1.
   static constexpr float kMinTopSpeed = 12, kMaxTopSpeed = 28;
