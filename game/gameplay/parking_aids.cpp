@@ -100,7 +100,7 @@ void ParkingAids::showGauge(const park* goal) {
   gaugeInLimits = goalDistance < park::kMaxDistance && goalAngle < park::kMaxAngle;
   if (gaugeText) {
     char line[64];
-    std::snprintf(line, sizeof line, "%.1f m   %.0f\xC2\xB0", goalDistance, goalAngle);
+    std::snprintf(line, sizeof line, "%.2f m   %.0f\xC2\xB0", goalDistance, goalAngle);
     gaugeText->text = line;
   }
   if (gaugeBack)
