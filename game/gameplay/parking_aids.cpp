@@ -63,10 +63,11 @@ float ParkingAids::sensorGap(const PhysicsWorld& physics, const VehicleControlle
   // Three rays at bumper height: the middle and both corners.
   for (float side : {-0.45f, 0.0f, 0.45f}) {
     const Vector3 from =
-        t.position() + t.up() * 0.5f + t.right() * (side * width) + along * (bumper - 0.05f);
+        t.position() + t.up() * 0.5f + t.right() * (side * width) + along * (bumper + 0.02f);
+    // Starting just clear of the bumper, the rays never meet the car's own body.
     RaycastHit hit;
-    if (physics.solidLineCast(from, from + along * (kSensorRange + 0.05f), hit, car.body()))
-      nearest = std::min(nearest, std::max(hit.distance - 0.05f, 0.0f));
+    if (physics.solidLineCast(from, from + along * (kSensorRange - 0.02f), hit))
+      nearest = std::min(nearest, hit.distance + 0.02f);
   }
   return nearest;
 }
@@ -142,8 +143,9 @@ void ParkingAids::showArrow(const VehicleController* car, const park* goal) {
                       goal->distance > kArrowHideDistance;
   arrow->gameObject().setActive(wanted);
   if (!wanted) return;
-  // Flat on the ground a few metres ahead of the car, turned towards the bay.
-  const Vector3 at = car->transform().position() + car->transform().forward() * 4.5f;
+  // Flat on the ground ahead of the car, clear of its bonnet in the chase view, turned towards the
+  // bay.
+  const Vector3 at = car->transform().position() + car->transform().forward() * 8.0f;
   Vector3 way = goal->transform().position() - at;
   way.y = 0;
   if (way.magnitude() < 0.01f) return;
