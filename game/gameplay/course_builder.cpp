@@ -7,6 +7,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/core/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
@@ -157,6 +158,9 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
     case PieceBehaviour::slide:
       buildMover(piece, entry, object);
       break;
+    case PieceBehaviour::circle:
+      buildRing(piece, entry, object);
+      break;
   }
 }
 
@@ -300,6 +304,23 @@ void CourseBuilder::buildMover(const CoursePiece& piece, const KitEntry& entry, 
     sliding->pointA = {-travel / 2, s.y / 2 + 0.05f, 0};
     sliding->pointB = {travel / 2, s.y / 2 + 0.05f, 0};
     sliding->speed = speed / travel;  // passes per second
+  }
+}
+
+// A car going round a roundabout the way the route does (anticlockwise seen from above): its
+// hub spins as a tyre would, so it halts while the player's vehicle is in its way.
+void CourseBuilder::buildRing(const CoursePiece& piece, const KitEntry& entry, GameObject& ring) {
+  GameObject* original = kitPrefab(entry.prefab);
+  if (!original) return;
+  GameObject& hub = Engine::current().world().instantiate(*original, &ring.transform(), true);
+  hub.transform().localPosition = {};
+  hub.transform().localRotation = {};
+  const float radius = std::max(piece.size.x / 2, 1.0f);
+  if (Transform* car = hub.transform().find("Part")) car->localPosition = {radius, 0, 0};
+  if (auto* spin = hub.getComponent<treficcr>()) {
+    spin->ifTire = true;
+    spin->whichposition = {0, -1, 0};
+    spin->speed = pieceSpeed(piece, entry) / radius * kRadToDeg / 60;  // degrees a frame
   }
 }
 

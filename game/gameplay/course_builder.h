@@ -63,6 +63,7 @@ class CourseBuilder : public Behaviour {
   void buildPickup(const CoursePiece& piece, const KitEntry& entry, GameObject& token);
   void buildLane(const CoursePiece& piece, const KitEntry& entry, GameObject& lane);
   void buildMover(const CoursePiece& piece, const KitEntry& entry, GameObject& gate);
+  void buildRing(const CoursePiece& piece, const KitEntry& entry, GameObject& ring);
   void buildParkingZone(const LevelCourse& course, Transform& root);
   void buildTimedSpot(const LevelCourse& course, Transform& root);
   void aimActionCamera(const GroundPose& goal);

@@ -8,8 +8,8 @@
 namespace curbside {
 namespace {
 
-constexpr const char* kBehaviourNames[] = {"none",   "hazard", "hurdle", "pickup",
-                                           "finish", "lane",   "turn",   "slide"};
+constexpr const char* kBehaviourNames[] = {"none", "hazard", "hurdle", "pickup", "finish",
+                                           "lane", "turn",   "slide",  "circle"};
 constexpr const char* kShapeNames[] = {"box", "cylinder", "car", "none"};
 constexpr const char* kColliderNames[] = {"solid", "trigger", "none"};
 
@@ -55,9 +55,9 @@ bool readEntry(const nlohmann::json& node, const std::string& file, const std::s
   if (!reader.ok()) return false;
   if (entry.size.x <= 0 || entry.size.y <= 0 || entry.size.z <= 0)
     return reader.fail("size", "every side must be above 0");
-  const bool moving = entry.behaviour == PieceBehaviour::lane ||
-                      entry.behaviour == PieceBehaviour::turn ||
-                      entry.behaviour == PieceBehaviour::slide;
+  const bool moving =
+      entry.behaviour == PieceBehaviour::lane || entry.behaviour == PieceBehaviour::turn ||
+      entry.behaviour == PieceBehaviour::slide || entry.behaviour == PieceBehaviour::circle;
   if (moving && entry.prefab.empty())
     return reader.fail("prefab", "missing (a moving piece is a prefab carrying its motion)");
   if (entry.behaviour == PieceBehaviour::lane && entry.every <= 0)
@@ -79,7 +79,7 @@ float pieceTravel(const CoursePiece& piece, const KitEntry& entry) {
 
 std::shared_ptr<CourseKit> CourseKit::fromJson(const nlohmann::json& doc, const std::string& file,
                                                std::string& error) {
-  static_assert(std::size(kBehaviourNames) == static_cast<std::size_t>(PieceBehaviour::slide) + 1);
+  static_assert(std::size(kBehaviourNames) == static_cast<std::size_t>(PieceBehaviour::circle) + 1);
   if (enumNames(PieceKind{}).size() != kKinds) {
     error = file + ": the game knows " + std::to_string(enumNames(PieceKind{}).size()) +
             " piece kinds, the kit " + std::to_string(kKinds);

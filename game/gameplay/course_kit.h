@@ -26,6 +26,7 @@ enum class PieceBehaviour {
   lane,    // copies of the prefab come on at the start every `every` seconds and drive its length
   turn,    // the prefab turns about its middle at `speed` degrees per second
   slide,   // the prefab slides `travel` metres across and back at `speed` metres per second
+  circle,  // the prefab's part goes round the piece's middle at `speed` metres per second
 };
 
 enum class PieceShape { box, cylinder, car, none };
@@ -48,7 +49,7 @@ struct KitEntry {
 class CourseKit : public Asset {
  public:
   static constexpr std::size_t kMaxFileBytes = 64 * 1024;
-  static constexpr std::size_t kKinds = 18;
+  static constexpr std::size_t kKinds = 19;
   std::array<KitEntry, kKinds> entries;
 
   const KitEntry& entry(PieceKind kind) const { return entries[static_cast<std::size_t>(kind)]; }

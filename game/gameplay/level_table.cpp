@@ -14,10 +14,10 @@ namespace curbside {
 namespace {
 
 constexpr const char* kGoalNames[] = {"park", "spot"};
-constexpr const char* kPieceNames[] = {"wall",       "parked", "cone",    "hazard",  "hurdle",
-                                       "pickup",     "finish", "road",    "traffic", "kerb",
-                                       "pavement",   "paint",  "island",  "dock",    "gate_turn",
-                                       "gate_slide", "walker", "crossing"};
+constexpr const char* kPieceNames[] = {"wall",       "parked", "cone",     "hazard",  "hurdle",
+                                       "pickup",     "finish", "road",     "traffic", "kerb",
+                                       "pavement",   "paint",  "island",   "dock",    "gate_turn",
+                                       "gate_slide", "walker", "crossing", "ring"};
 constexpr const char* kArchetypeNames[] = {"forward_bay", "reverse_bay",      "parallel",
                                            "angled_bay",  "garage",           "three_point",
                                            "slalom",      "barrier_gates",    "hazard_corridor",
@@ -91,6 +91,8 @@ Vector3 defaultSize(PieceKind kind) {
       return {0.5f, 1.7f, 8};
     case PieceKind::crossing:
       return {1.8f, 1.5f, 40};
+    case PieceKind::ring:
+      return {14, 1.5f, 14};
   }
   return {1, 1, 1};
 }

@@ -52,6 +52,7 @@ enum class PieceKind {
   gate_slide,  // a block sliding to and fro across its own width
   walker,      // people crossing the road, one after another
   crossing,    // cars crossing the route that halt while the player's vehicle is in their way
+  ring,        // a car going round a roundabout, halting the same way; size.x is the ring's width
 };
 
 // One piece placed on a course: a wall, cone, barrier, token, hazard and so on.

@@ -188,6 +188,66 @@ TEST_F(GameplayScene, TrafficComesAndGoesBesideTheCourse) {
   EXPECT_LE(cars(), 6) << "cars reaching the end of a lane are taken away";
 }
 
+// The moving pieces of the kit, built from their prefabs, move in the level as played.
+TEST_F(GameplayScene, GatesTurnAndSlideWalkersAndCrossingCarsComeOnAndRingCarsGoRound) {
+  struct Case {
+    int level;
+    const char* piece;  // the kind's name, which starts the piece's object name
+    const char* part;   // what moves: a gate's part, or the copies a lane sends on by name
+    bool lane;
+  } cases[] = {
+      {12, "Gate_turn", "Turning Gate/Part", false},
+      {16, "Gate_slide", "Sliding Gate/Part", false},
+      {16, "Walker", "Walker", true},
+      {9, "Crossing", "Crossing Car", true},
+      {15, "Ring", "Ring Hub/Part", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piece);
+    Engine& engine = launchAt(c.level);
+    engine.runFrames(30);  // the level setup shows the level's content
+    GameObject* level = engine.world().find("Levels/Courses/Level " + std::to_string(c.level));
+    ASSERT_TRUE(level);
+    GameObject* piece = nullptr;
+    for (int i = 0; i < level->transform().childCount() && !piece; ++i) {
+      GameObject& o = level->transform().child(i).gameObject();
+      if (o.name.rfind(std::string(c.piece) + " ", 0) == 0) piece = &o;
+    }
+    ASSERT_TRUE(piece);
+    if (!c.lane) {
+      Transform* part = piece->transform().find(c.part);
+      ASSERT_TRUE(part);
+      const Vector3 position = part->position();
+      const Quaternion rotation = part->rotation();
+      engine.runFrames(60);
+      EXPECT_TRUE(Vector3::distance(part->position(), position) > 0.1f ||
+                  Quaternion::angle(part->rotation(), rotation) > 5)
+          << "it stood still";
+    } else {
+      // A lane: copies come on at its start and go along it.
+      auto copies = [&] {
+        std::vector<Vector3> at;
+        engine.world().forEachObject(
+            [&](GameObject& o) {
+              if (o.name == c.part && o.activeInHierarchy() && !o.isDestroying() &&
+                  o.transform().parent() == nullptr)
+                at.push_back(o.transform().position());
+              return true;
+            },
+            false);
+        return at;
+      };
+      engine.runFrames(60 * 4);
+      const std::vector<Vector3> before = copies();
+      ASSERT_FALSE(before.empty());
+      engine.runFrames(60);
+      const std::vector<Vector3> after = copies();
+      ASSERT_FALSE(after.empty());
+      EXPECT_GT(Vector3::distance(after.front(), before.front()), 0.5f);
+    }
+  }
+}
+
 TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   launchAt(1);
   ASSERT_EQ(play(std::string(kStart) + R"({"until_active": "Canvas/TimesUpPanel", "timeout": 50})"),

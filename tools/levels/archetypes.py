@@ -115,6 +115,10 @@ def crossing_traffic(c, f, d):
                 wall(c, f, s * (edge + S / 2) / 2, z, S / 2 - edge + WALL, WALL)
         c.add("island", f, 0, z0 + S / 2, size=[2 * R, 0.4, 2 * R])
         x = R + 2.9
+        # A car going round the ring the way the route does, halting while the player is ahead.
+        ring_speed = 3 + 2 * d.t
+        c.add("ring", f, 0, z0 + S / 2, size=[2 * x, 1.5, 2 * x], speed=ring_speed)
+        c.moving.append(ring_speed)
         c.go(f, 1.2, z0 - 1)
         c.go(f, x, z0 + S / 2 - 2)
         c.go(f, x, z0 + S / 2 + 2)
@@ -290,7 +294,7 @@ def reverse_bay(c, f, d):
 
 def parallel(c, f, d):
     W = max(d.width, 7.5)
-    e = d.spare  # spare at each end of the space
+    e = d.spare + 0.3  # spare at each end of the space, a little more than a bay's a side
     S = LARGEST_LENGTH + 2 * e
     L = 46
     street(c, f, W, L)
@@ -369,10 +373,10 @@ def timed_spot(c, f, d):
     zd = N + 24 + d.rng.uniform(0, 2)
     gx = d.rng.uniform(-2.5, 2.5)
     if isinstance(d.variant, dict):  # straight ahead, the spot's centre this far on
-        zd, gx = d.variant["ahead"] + 1 + 0.4 + 2.8, 0
+        zd, gx = d.variant["ahead"] + 1 + 1.2 + 2.8, 0
     lot_walls(c, f, W, half, N, zd + 1.0)
     c.add("dock", f, gx, zd, size=[3 * P + 2, 1.2, 2])
-    zs = zd - 1 - 0.4 - 2.8
+    zs = zd - 1 - 1.2 - 2.8
     for s in (-1, 1):
         c.add("parked", f, gx + s * P, zs, size=CAR_SIZE)
         c.add("paint", f, gx + s * P / 2, zs, size=[0.12, 0.01, 5.0])
@@ -402,7 +406,7 @@ TEACH = {
     "hazard_corridor": "Keep off the red patches, they wreck the car; park in the bay at the end.",
     "timed_spot": "Drive into the bay at the loading dock and hold still while the bar fills.",
     "crossing_traffic": "Cars cross the junction ahead and stop while you are in their way: cross, then park.",
-    "moving_obstacles": "Gates turn and slide across the road and people cross it: pass when it is clear, then park.",
+    "moving_obstacles": "A gate turns in the road: pass on the side it leaves clear, then park.",
 }
 SHORT = {
     "forward_bay": "park nose first in the empty bay",

@@ -10,17 +10,24 @@ next to this file, written by the levels test) so that its share of the limit ri
 game. No two levels have the same layout when mirrored, turned or moved.
 
 Change a course: edit PLAN (the first twenty levels), chain() (the rest) or an archetype, then
-run python3 tools/levels/make_courses.py, then ctest -L levels to drive every level again.
+measure the autopilot on it and write the table with limits from its times:
+
+    python3 tools/levels/make_courses.py --measure
+    CURBSIDE_AUTOPILOT_TIMES=/tmp/times.txt ctest --preset release -L levels
+    python3 tools/levels/record_times.py /tmp/times.txt
+    python3 tools/levels/make_courses.py
 """
 import json
 import math
 import os
 import random
 import sys
+import textwrap
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from archetypes import ARCHETYPES, GOALS, PASSAGES, SHORT, TEACH, Difficulty, plain_bay  # noqa: E402
 from course_geometry import Course, Frame, corner, street, wall  # noqa: E402
+from checks import check  # noqa: E402
 from layouts import layout_signature  # noqa: E402
 
 SEED = 20261225
@@ -28,6 +35,8 @@ LEVEL_COUNT = 200
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, '..', '..', 'content', 'levels', 'courses.json')
 TIMES = os.path.join(HERE, 'autopilot_times.json')
+# --measure: generous limits, for a levels run that records the autopilot's own times.
+MEASURING = "--measure" in sys.argv
 
 # The first twenty levels: one idea each (a passage ends in an open painted bay); 10 and 20
 # show off the ideas so far. (archetypes, the archetype's own variant)
@@ -41,6 +50,17 @@ PLAN = {
     15: (["crossing_traffic"], "roundabout"), 16: (["moving_obstacles"], ["slide", "walker"]),
     17: (["reverse_bay"], None), 18: (["parallel"], None), 19: (["three_point"], None),
     20: (["hazard_corridor", "crossing_traffic", "reverse_bay"], None),
+}
+
+
+# Levels that teach an idea again in another form say so.
+TEACH_AGAIN = {
+    14: "More slanted bays this time, at 45 degrees: turn in along their lines and park in the empty one.",
+    15: "A roundabout: keep the island on your left, let the car going round pass, then cross and park.",
+    16: "A block slides across the road and people cross it: pass when it is clear, then park.",
+    17: "Back into the bay again, with less room either side: finish facing the aisle.",
+    18: "A shorter kerbside space: stop beside the car in front, then reverse in.",
+    19: "A narrower dead end: turn round in three moves and park in the lay-by facing back.",
 }
 
 
@@ -64,8 +84,12 @@ def share(n):
 def chain(n, rng):
     """The archetypes of a level past the first twenty: passages, then a goal."""
     k = 2 if n <= 60 else 3 if n <= 130 else 4
+    if n % 10 == 0:  # a showcase: one idea more where there is room for it
+        k = min(4, k + 1)
     passages = rng.sample(PASSAGES, k - 1)
-    goal = GOALS[(n * 5 + rng.randint(0, 6)) % len(GOALS)]
+    # Kerbside spaces end at level 99: the planner cannot yet back into spaces shorter than that.
+    goals = GOALS if n < 100 else [g for g in GOALS if g != "parallel"]
+    goal = goals[(n * 5 + rng.randint(0, 6)) % len(goals)]
     return passages + [goal]
 
 
@@ -93,14 +117,22 @@ def estimate(c, start):
 
 def make_level(n, rng, measured):
     names, variant = PLAN.get(n) or (chain(n, rng), None)
+    for name in names:
+        if name not in ARCHETYPES:
+            raise SystemExit(f"level {n}: unknown archetype \"{name}\" (known: {', '.join(ARCHETYPES)})")
     c, d = build(n, names, variant, rng)
-    text = objective(names, n in PLAN) or objective(names, False)
-    if len(text) > 140:  # two lines of the HUD's objective line
+    text = TEACH_AGAIN.get(n) or objective(names, n in PLAN) or objective(names, False)
+    if len(text) > 140:  # three lines of the HUD's objective line
         raise SystemExit(f"level {n}: objective too long for the HUD: {text}")
+    # Texts are drawn as they are, so the generator breaks the lines: the objective panel and
+    # the HUD's line both fit three of these.
+    text = textwrap.fill(text, 56)
     start = c.start["at"]
     seconds = measured.get(str(n))
     base = seconds if seconds else estimate(c, start)
     limit = int(math.ceil(base / share(n) + (2 if seconds else 0)))
+    if MEASURING:  # room for the autopilot to show what it takes
+        limit = int(math.ceil(3 * estimate(c, start) + 60))
     level = {
         "timeLimit": limit, "objective": text, "start": c.start, "goal": c.goal,
         "archetypes": names,
@@ -187,8 +219,15 @@ def compact(obj, indent=0):
     return json.dumps(obj)
 
 
-if __name__ == "__main__":
+def table_text():
     levels = all_levels()
-    with open(OUT, "w") as f:
-        f.write(compact({"levels": levels}) + "\n")
-    print(len(levels), "levels written to", os.path.normpath(OUT))
+    check(levels, ARCHETYPES)
+    return compact({"levels": levels}) + "\n"
+
+
+if __name__ == "__main__":
+    out = sys.argv[sys.argv.index("--out") + 1] if "--out" in sys.argv else OUT
+    text = table_text()
+    with open(out, "w") as f:
+        f.write(text)
+    print(LEVEL_COUNT, "levels written to", os.path.normpath(out))
