@@ -4,6 +4,7 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 
@@ -15,6 +16,9 @@ class DrivingSettingsPanel : public Behaviour {
   Ref<Slider> sensitivity;  // DrivingSettings::kMinSensitivity .. kMaxSensitivity
   Ref<Toggle> parkingAids;
   Ref<Toggle> sensorSound;
+  // The switches' captions, "On" or "Off" as they stand.
+  Ref<curbside::Text> parkingAidsLabel;
+  Ref<curbside::Text> sensorSoundLabel;
 
   // Shows the stored settings without storing them again.
   void start() override;
@@ -24,6 +28,9 @@ class DrivingSettingsPanel : public Behaviour {
   void onSensorSoundChanged();
 
   static void reflect(TypeInfo<DrivingSettingsPanel>& t);
+
+ private:
+  void caption();
 };
 
 }  // namespace curbside
