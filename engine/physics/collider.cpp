@@ -40,7 +40,10 @@ void Collider::onDisable() {
 }
 
 void Collider::reflect(TypeInfo<Collider>& t) {
-  t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+  t.field("isTrigger", &Collider::isTrigger)
+      .field("center", &Collider::center)
+      .field("friction", &Collider::friction)
+      .field("bounciness", &Collider::bounciness);
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::buildShape(Vector3 scale, std::string& error) {

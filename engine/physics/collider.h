@@ -29,6 +29,13 @@ class Collider : public Behaviour {
   bool isTrigger = false;
   // The shape's centre in the object's local axes.
   Vector3 center;
+  // The surface: how much it grips what slides on it (0 slides freely) and how much of the speed
+  // into it comes back out (0 stops dead, 1 bounces back whole). Two surfaces in contact take the
+  // product of theirs. A body's solid parts act as one surface: the lowest friction and the
+  // highest bounciness among them. A static collider reads these when it joins the simulation,
+  // a body at every step.
+  float friction = 0.5f;
+  float bounciness = 0;
 
   Collider();
   ~Collider() override;

@@ -2,6 +2,7 @@
 // to the transforms after it.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -165,6 +166,15 @@ void PhysicsWorld::applyBodyFields(Rigidbody& b) {
     b.appliedDrag_ = b.drag;
     b.appliedAngularDrag_ = b.angularDrag;
   }
+  float friction = b.parts_.empty() ? 0.5f : surfaceFriction(b.parts_.front()->friction);
+  float bounciness = 0;
+  for (const Collider* part : b.parts_) {
+    friction = std::min(friction, surfaceFriction(part->friction));
+    bounciness = std::max(bounciness, surfaceBounciness(part->bounciness));
+  }
+  if (all || !same(friction, static_cast<float>(rb.getFriction()))) rb.setFriction(friction);
+  if (all || !same(bounciness, static_cast<float>(rb.getRestitution())))
+    rb.setRestitution(bounciness);
   const bool gravity = b.useGravity && !b.builtKinematic_;
   if (all || gravity != b.appliedGravity_) {
     if (gravity) {

@@ -189,6 +189,8 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
     c.object_ = makeStatic(btCollisionObject::CF_NO_CONTACT_RESPONSE);
   } else {
     c.object_ = makeStatic(0);
+    c.object_->setFriction(surfaceFriction(c.friction));
+    c.object_->setRestitution(surfaceBounciness(c.bounciness));
     c.twin_ = makeStatic(btCollisionObject::CF_NO_CONTACT_RESPONSE);
   }
   if (finite(pose.position) && finite(pose.rotation)) {

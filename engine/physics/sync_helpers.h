@@ -40,4 +40,12 @@ inline btTransform partPose(const btTransform& body, Vector3 comOffset, Vector3 
   return body * toBullet(partPosition - comOffset, partRotation);
 }
 
+// A surface's figures as Bullet may take them: not-a-number reads as the default.
+inline float surfaceFriction(float friction) {
+  return std::isnan(friction) ? 0.5f : std::fmin(std::fmax(friction, 0.0f), 10.0f);
+}
+inline float surfaceBounciness(float bounciness) {
+  return std::isnan(bounciness) ? 0.0f : std::fmin(std::fmax(bounciness, 0.0f), 1.0f);
+}
+
 }  // namespace curbside::physics_detail

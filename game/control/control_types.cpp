@@ -7,6 +7,7 @@
 #include "engine/scene/type_registry.h"
 #include "game/control/camera_rigs.h"
 #include "game/control/control_schemes.h"
+#include "game/control/driving_settings_panel.h"
 #include "game/control/input_manager.h"
 #include "game/control/orbit_camera.h"
 #include "game/control/vehicle_switch.h"
@@ -21,6 +22,7 @@ void registerControlTypes() {
   r.add<TruckSwitchManager>("TruckSwitchManager");
   r.add<UIHandler>("UIHandler");
   r.add<myhndler>("myhndler");
+  r.add<DrivingSettingsPanel>("DrivingSettingsPanel");
   r.add<brke>("brke");
   r.add<InputManager>("InputManager");
   r.add<OrbitCamera>("OrbitCamera");

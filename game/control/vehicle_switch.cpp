@@ -1,6 +1,9 @@
 // TruckSwitchManager: the vehicle choice at gameplay start.
 #include "game/control/vehicle_switch.h"
 
+#include "game/progress/driving_settings.h"
+#include "game/vehicle/vehicle_controller.h"
+
 #include "engine/scene/engine.h"
 #include "engine/scene/world.h"
 #include "game/vehicle/chase_camera.h"
@@ -50,7 +53,11 @@ void TruckSwitchManager::keepSlot(int index) {
   GameObject* kept = all[index];
   // An empty or already removed slot keeps nothing; the others still go, so no spare vehicle
   // is left driving about the level.
-  if (kept) kept->setActive(true);
+  if (kept) {
+    kept->setActive(true);
+    for (VehicleController* car : kept->getComponentsInChildren<VehicleController>(true))
+      car->steerSensitivity = DrivingSettings::steerSensitivity();
+  }
   World& world = Engine::current().world();
   for (GameObject* slot : all) {
     // A slot set to the same object as the kept one must not take the kept vehicle with it.

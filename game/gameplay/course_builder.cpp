@@ -168,8 +168,11 @@ void CourseBuilder::buildPlain(const CoursePiece& piece, const KitEntry& entry,
                                GameObject& object) {
   const Vector3 s = piece.size;
   Material* look = kitMaterial(entry.material);
-  if (entry.collider != PieceCollider::none)
-    box(object, s, {0, s.y / 2, 0}, entry.collider == PieceCollider::trigger);
+  if (entry.collider != PieceCollider::none) {
+    BoxCollider& solid = box(object, s, {0, s.y / 2, 0}, entry.collider == PieceCollider::trigger);
+    solid.friction = entry.friction;
+    solid.bounciness = entry.bounciness;
+  }
   if (entry.mass > 0) object.addComponent<Rigidbody>().mass = entry.mass;
   switch (entry.shape) {
     case PieceShape::box:

@@ -37,14 +37,16 @@ bool readEntry(const nlohmann::json& node, const std::string& file, const std::s
     return false;
   }
   JsonFieldReader reader(node, file, prefix, error);
-  reader.onlyKnown({"shape", "material", "spentMaterial", "size", "collider", "mass", "prefab",
-                    "behaviour", "speed", "travel", "every"});
+  reader.onlyKnown({"shape", "material", "spentMaterial", "size", "collider", "mass", "friction",
+                    "bounciness", "prefab", "behaviour", "speed", "travel", "every"});
   choice(reader, "shape", kShapeNames, entry.shape);
   reader.text("material", entry.material, entry.shape != PieceShape::none);
   reader.text("spentMaterial", entry.spentMaterial, false);
   reader.vector("size", entry.size, 100);
   choice(reader, "collider", kColliderNames, entry.collider);
   reader.number("mass", entry.mass, 0, 10000, false);
+  reader.number("friction", entry.friction, 0, 2, false);
+  reader.number("bounciness", entry.bounciness, 0, 1, false);
   reader.text("prefab", entry.prefab, false);
   choice(reader, "behaviour", kBehaviourNames, entry.behaviour);
   reader.number("speed", entry.speed, 0, 1000, false);

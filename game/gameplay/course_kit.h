@@ -39,6 +39,8 @@ struct KitEntry {
   Vector3 size{1, 1, 1};      // when the level table gives none
   PieceCollider collider = PieceCollider::solid;
   float mass = 0;  // above 0: a loose body that can be knocked about
+  // The solid's surface: walls let a car slide along, parked cars' bumpers give a little.
+  float friction = 0.5f, bounciness = 0;
   std::string prefab;
   PieceBehaviour behaviour = PieceBehaviour::none;
   float speed = 0, travel = 0, every = 0;

@@ -11,6 +11,7 @@
 #include "game/gameplay/level_text.h"
 #include "game/gameplay/level_timer.h"
 #include "game/gameplay/moving_props.h"
+#include "game/gameplay/parking_aids.h"
 #include "game/gameplay/pickups_and_hurdles.h"
 #include "game/gameplay/presentation.h"
 #include "game/gameplay/spawners.h"
@@ -25,6 +26,7 @@ void registerGameplayTypes() {
   r.add<park>("park");
   r.add<colider>("colider");
   r.add<completetwo>("completetwo");
+  r.add<ParkingAids>("ParkingAids");
   r.add<hit2>("hit2");
   r.add<stopanimation>("stopanimation");
   r.add<CarHandler>("CarHandler");

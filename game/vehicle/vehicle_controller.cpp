@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
 #include "game/vehicle/chase_camera.h"
@@ -76,6 +77,11 @@ bool VehicleController::build() {
   const SuspensionData& s = d.suspension;
   body->mass = d.mass;
   body->centerOfMass = d.centerOfMass;
+  for (Collider* part : gameObject().getComponentsInChildren<Collider>(true)) {
+    if (part->isTrigger) continue;
+    part->friction = d.bodyFriction;
+    part->bounciness = d.bodyBounciness;
+  }
 
   SuspensionTuning wheelTuning;
   wheelTuning.stiffness = s.stiffness;
@@ -119,6 +125,7 @@ void VehicleController::onEnable() {
 
 void VehicleController::onDisable() {
   input_ = {};
+  throttle_ = 0;
 }
 
 void VehicleController::fixedUpdate() {
@@ -149,6 +156,14 @@ void VehicleController::drive(float seconds, float v) {
   const VehicleData& d = tuning();
   const DrivingInput& in = input_;
   const float stop = VehicleTuning::kHoldSpeed;
+  // A pressed pedal starts gently and builds, so a tap creeps; letting go drops it quickly.
+  if (in.throttle > 0) {
+    const float rise = d.throttleRise > 0 ? seconds / d.throttleRise : 1.0f;
+    throttle_ = std::max(throttle_, VehicleTuning::kThrottleStart * in.throttle);
+    throttle_ = moveTowards(throttle_, in.throttle, rise);
+  } else {
+    throttle_ = moveTowards(throttle_, 0.0f, seconds / VehicleTuning::kThrottleFall);
+  }
   float engine = 0;      // newtons in all, shared by the four wheels
   float brakeDecel = 0;  // metres per second squared asked of the brakes
   holding_ = false;
@@ -181,9 +196,9 @@ void VehicleController::drive(float seconds, float v) {
       if (v < -stop)
         brakeDecel = d.brakeDeceleration * in.throttle;
       else
-        engine = d.mass * d.acceleration() * in.throttle * taper(v, d.topSpeed());
+        engine = d.mass * d.acceleration() * throttle_ * taper(v, d.topSpeed());
     } else if (std::fabs(v) > stop) {
-      brakeDecel = VehicleTuning::kCoastDeceleration;
+      brakeDecel = d.coastDeceleration(v);
     } else {
       holding_ = true;
     }
@@ -206,9 +221,14 @@ void VehicleController::drive(float seconds, float v) {
     vehicle_->setBrake(i, brakeImpulse);
   }
 
-  // The lock narrows as speed builds; the wheels turn towards it at a limited rate.
-  const float lock = d.steerLockAt(v);
-  steerDegrees_ = moveTowards(steerDegrees_, in.steer * lock, d.steerRate() * seconds);
+  // The lock narrows as speed builds; the wheels turn towards it at a limited rate that falls
+  // with speed, and come back to centre faster than they went in.
+  const float target = in.steer * d.steerLockAt(v);
+  const bool turningIn = std::fabs(target) > std::fabs(steerDegrees_) &&
+                         (steerDegrees_ == 0 || (target > 0) == (steerDegrees_ > 0));
+  const float rate = turningIn ? d.steerRateAt(v) * std::clamp(steerSensitivity, 0.25f, 4.0f)
+                               : d.steerReturnRateAt(v);
+  steerDegrees_ = moveTowards(steerDegrees_, target, rate * seconds);
   for (int i = 0; i < 2; ++i) vehicle_->setSteering(i, steerDegrees_ * kDegToRad);
 }
 
@@ -234,6 +254,7 @@ void VehicleController::placeAt(Vector3 position, Quaternion rotation) {
   transform().setPositionAndRotation(position, rotation);
   stopNow();
   steerDegrees_ = 0;
+  throttle_ = 0;
   stoppedOnBrake_ = 0;
   reversing_ = false;
   if (vehicle_) vehicle_->resetWheels();
@@ -259,7 +280,9 @@ int VehicleController::wheelsOnGround() const {
 }
 
 void VehicleController::reflect(TypeInfo<VehicleController>& t) {
-  t.field("data", &VehicleController::data).field("wheels", &VehicleController::wheels);
+  t.field("data", &VehicleController::data)
+      .field("wheels", &VehicleController::wheels)
+      .field("steerSensitivity", &VehicleController::steerSensitivity);
   t.operation("enableControl", &VehicleController::enableControl)
       .operation("disableControl", &VehicleController::disableControl)
       .operation("stopNow", &VehicleController::stopNow)

@@ -31,6 +31,8 @@ class VehicleController : public Behaviour {
   // Wheel models, front left, front right, rear left, rear right; best as children of this
   // object. Any may be left out.
   std::vector<Ref<Transform>> wheels;
+  // How quickly the wheels turn in under a held key or button, 1 as tuned (a player setting).
+  float steerSensitivity = 1;
 
   VehicleController();
   ~VehicleController() override;
@@ -59,6 +61,8 @@ class VehicleController : public Behaviour {
   bool isReversing() const { return reversing_; }
   // Front-wheel angle in degrees, positive to the right.
   float steerAngle() const { return steerDegrees_; }
+  // The throttle the engine gives after its ramp, 0..1.
+  float throttle() const { return throttle_; }
   int wheelsOnGround() const;
   // The inputs the vehicle answered at the last physics step (zero while disabled).
   const DrivingInput& input() const { return input_; }
@@ -82,6 +86,7 @@ class VehicleController : public Behaviour {
 
   DrivingInput input_;
   float steerDegrees_ = 0;
+  float throttle_ = 0;
   float stoppedOnBrake_ = 0;  // seconds spent at a standstill with the brake pedal held
   bool reversing_ = false;
   bool holding_ = false;

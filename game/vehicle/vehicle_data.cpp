@@ -36,6 +36,18 @@ float VehicleData::lockHalvingSpeed() const {
   return lerp(VehicleTuning::kMinLockHalving, VehicleTuning::kMaxLockHalving, handling);
 }
 
+float VehicleData::steerRateAt(float speed) const {
+  return steerRate() / (1 + std::fabs(speed) / VehicleTuning::kSteerFallSpeed);
+}
+float VehicleData::steerReturnRateAt(float speed) const {
+  return steerRateAt(speed) * VehicleTuning::kSteerReturn;
+}
+
+float VehicleData::coastDeceleration(float speed) const {
+  // Half the air's density, 1.2 kg per cubic metre.
+  return rollingResistance + 0.6f * dragArea * speed * speed / mass;
+}
+
 float VehicleData::steerLockAt(float speed) const {
   const float halving = lockHalvingSpeed();
   return steerLock() * halving / (halving + std::fabs(speed));
@@ -57,7 +69,8 @@ std::shared_ptr<VehicleData> VehicleData::fromJson(const nlohmann::json& doc,
   JsonFieldReader top(doc, file, "", error);
   top.onlyKnown({"name", "speed", "power", "handling", "mass", "wheelRadius", "wheelbase",
                  "trackWidth", "centerOfMass", "suspension", "grip", "rollInfluence",
-                 "brakeDeceleration"});
+                 "brakeDeceleration", "rollingResistance", "dragArea", "throttleRise",
+                 "bodyFriction", "bodyBounciness"});
   top.text("name", data->displayName);
   top.number("speed", data->speed, 0, 1);
   top.number("power", data->power, 0, 1);
@@ -70,6 +83,11 @@ std::shared_ptr<VehicleData> VehicleData::fromJson(const nlohmann::json& doc,
   top.number("grip", data->grip, 0.2f, 5, false);
   top.number("rollInfluence", data->rollInfluence, 0, 1, false);
   top.number("brakeDeceleration", data->brakeDeceleration, 1, 20, false);
+  top.number("rollingResistance", data->rollingResistance, 0.1f, 5, false);
+  top.number("dragArea", data->dragArea, 0, 5, false);
+  top.number("throttleRise", data->throttleRise, 0, 3, false);
+  top.number("bodyFriction", data->bodyFriction, 0, 2, false);
+  top.number("bodyBounciness", data->bodyBounciness, 0, 1, false);
   const nlohmann::json* suspension = top.object("suspension");
   if (!top.ok()) return nullptr;
 

@@ -6,9 +6,11 @@
 //    "centerOfMass": [0, 0.3, 0],
 //    "suspension": {"restLength": 0.3, "stiffness": 30, "compression": 3.3, "relaxation": 4.4,
 //                   "travel": 0.2},
-//    "grip": 1.8, "rollInfluence": 0.1, "brakeDeceleration": 8}
+//    "grip": 1.8, "rollInfluence": 0.1, "brakeDeceleration": 8,
+//    "rollingResistance": 1.2, "dragArea": 0.7, "throttleRise": 0.45,
+//    "bodyFriction": 0.15, "bodyBounciness": 0.35}
 //
-// The last three may be left out. Lengths are metres in the vehicle's own axes, its origin on
+// Those from "grip" on may be left out. Lengths are metres in the vehicle's own axes, its origin on
 // the ground midway between the axles. Suspension stiffness and damping are per kilogram of
 // chassis, as the engine's raycast vehicle takes them.
 #pragma once
@@ -52,12 +54,26 @@ class VehicleData : public Asset {
   float grip = 1.8f;            // tyre grip (the raycast vehicle's friction slip)
   float rollInfluence = 0.1f;   // share of a side force that tips the body; low stays upright
   float brakeDeceleration = 8;  // metres per second squared at a full brake pedal
+  // Rolling with no pedal: tyres and engine braking, metres per second squared, plus air drag
+  // from the frontal area times drag coefficient (square metres).
+  float rollingResistance = 1.2f;
+  float dragArea = 0.7f;
+  float throttleRise = 0.45f;  // seconds a held pedal takes to reach full throttle
+  // The body's surface against walls and other cars: low friction slides along a wall.
+  float bodyFriction = 0.15f;
+  float bodyBounciness = 0.35f;
 
   // What the stats mean on the road.
   float topSpeed() const;      // metres per second
   float acceleration() const;  // metres per second squared from rest at full throttle
   float steerLock() const;     // degrees of front-wheel angle at a standstill
-  float steerRate() const;     // degrees per second the front wheels turn
+  float steerRate() const;     // degrees per second the front wheels turn, at a standstill
+  // Degrees per second the front wheels turn in at a speed, and come back to centre (faster):
+  // both fall as speed builds, so a tap at speed is a small correction.
+  float steerRateAt(float speed) const;
+  float steerReturnRateAt(float speed) const;
+  // Metres per second squared lost rolling free at a speed.
+  float coastDeceleration(float speed) const;
   // The speed at which the lock has fallen to half.
   float lockHalvingSpeed() const;
   // Degrees of front-wheel lock at a speed in metres per second: it narrows as speed builds.
@@ -77,7 +93,12 @@ struct VehicleTuning {
   static constexpr float kHoldSpeed = 0.3f;          // below this with no throttle: hold still
   static constexpr float kReversePause = 0.4f;       // stopped on the brake this long: reverse
   static constexpr float kReverseTopSpeed = 3.0f;    // metres per second
-  static constexpr float kCoastDeceleration = 1.2f;  // rolling with no pedal
+  static constexpr float kCoastDeceleration = 1.2f;  // what the brake holds reversing to its cap
+  // A pedal pressed from rest starts at this much throttle, then ramps up.
+  static constexpr float kThrottleStart = 0.25f;
+  static constexpr float kThrottleFall = 0.1f;       // seconds from full throttle to none
+  static constexpr float kSteerFallSpeed = 15.0f;    // metres per second: steering rates halve
+  static constexpr float kSteerReturn = 1.6f;        // how much faster the wheels come back
   static constexpr float kHoldDeceleration = 20.0f;  // what the parking brake can hold
   // Top speed and acceleration span these ranges as their stats go 0..1.
   static constexpr float kMinTopSpeed = 12, kMaxTopSpeed = 28;

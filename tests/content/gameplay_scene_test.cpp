@@ -42,8 +42,9 @@ constexpr char kStart[] = R"({"wait": 0.3}
 TEST_F(GameplayScene, LevelOneDrivenByKeysCompletesAndNextOpensLevelTwo) {
   launchAt(1);
   // Up the street, then brake to a stand in the bay: driving through it does not park.
-  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 4.0}
-{"key": "DownArrow", "hold": 1.5}
+  ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 2.6}
+{"wait": 1.0}
+{"key": "DownArrow", "hold": 1.0}
 {"until_active": "Canvas/CompletePanel", "timeout": 8})"),
             "");
   nlohmann::json state = dump();

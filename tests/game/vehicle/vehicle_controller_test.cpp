@@ -281,8 +281,9 @@ float tapTo(VehicleFixture& f, VehicleController& car, Vector3 target) {
         Vector3::dot(target - car.transform().position(), car.transform().forward());
     const float v = car.speed();
     // How far it rolls if let go now, with two frames' travel to spare.
-    const float rollOn = v * v / (2 * VehicleTuning::kCoastDeceleration) + v * 2 / 60;
-    const float rollsTo = std::sqrt(2 * VehicleTuning::kCoastDeceleration * std::fmax(along, 0.0f));
+    const float coast = car.tuning().rollingResistance;
+    const float rollOn = v * v / (2 * coast) + v * 2 / 60;
+    const float rollsTo = std::sqrt(2 * coast * std::fmax(along, 0.0f));
     const bool want = along > rollOn + 0.1f && v < std::fmax(0.6f * rollsTo, 0.8f);
     if (want != held) {
       if (want)
@@ -314,6 +315,97 @@ TEST_F(Driving, APlayerCanStopWithinThirtyCentimetresOfAMark) {
     engine.world().destroy(car.gameObject());
     frames(1);
   }
+}
+
+// A wall across the way `distance` metres ahead, turned `angle` degrees off square.
+GameObject& wallAhead(float x, float distance, float angle, float bounciness = 0) {
+  GameObject& wall = GameObject::create("Wall");
+  wall.transform().setPositionAndRotation({x, 1, distance}, Quaternion::euler(0, angle, 0));
+  BoxCollider& box = wall.addComponent<BoxCollider>();
+  box.size = {30, 2, 0.5f};
+  box.bounciness = bounciness;
+  return wall;
+}
+
+// Drives at the wall with the pedal down until `kmh`, then lets the car meet it.
+void driveInto(VehicleFixture& f, VehicleController& car, float kmh) {
+  f.press(Key::w);
+  f.within(10, [&] { return car.speedKmh() >= kmh; });
+  f.release(Key::w);
+  f.within(5, [&] { return car.speed() < 0.5f; });
+}
+
+TEST_F(Driving, ACarDrivenIntoAWallReversesAwayWithinASecond) {
+  for (const char* name : {"hatchback", "van"}) {
+    VehicleController& car = addVehicle(contentVehicle(name), {0, 0, 0});
+    GameObject& wall = wallAhead(0, 14, 0);
+    frames(30);
+    driveInto(*this, car, 20);
+    const float atWall = car.transform().position().z;
+    press(Key::s);
+    seconds(1);
+    release(Key::s);
+    EXPECT_LT(car.transform().position().z, atWall - 0.3f) << name << " backs away";
+    EXPECT_LT(car.speed(), -0.5f) << name;
+    engine.world().destroy(car.gameObject());
+    engine.world().destroy(wall);
+    frames(1);
+  }
+}
+
+TEST_F(Driving, AWallMetAtAnAngleIsSlidAlongAndABumperBouncesBack) {
+  // Against a wall at 30 degrees off square the car keeps moving along it under throttle.
+  VehicleController& car = addVehicle(Vector3{0, 0, 0});
+  GameObject& wall = wallAhead(0, 10, 30);
+  frames(30);
+  driveInto(*this, car, 12);
+  const Vector3 pressed = car.transform().position();
+  press(Key::w);
+  seconds(0.8f);
+  release(Key::w);
+  EXPECT_GT(Vector3::distance(car.transform().position(), pressed), 0.5f) << "slides on";
+  engine.world().destroy(car.gameObject());
+  engine.world().destroy(wall);
+  frames(1);
+
+  // Square into a springy bumper at 15 km/h: it comes back off it rather than sticking.
+  VehicleController& bumped = addVehicle(Vector3{50, 0, 0});
+  wallAhead(50, 8, 0, 0.8f);
+  frames(30);
+  press(Key::w);
+  within(10, [&] { return bumped.speedKmh() >= 15; });
+  release(Key::w);
+  float slowest = 0;
+  for (int i = 0; i < 240; ++i) {
+    frames(1);
+    slowest = std::min(slowest, bumped.speed());
+  }
+  EXPECT_LT(slowest, -VehicleTuning::kHoldSpeed) << "bounced back";
+}
+
+TEST_F(Driving, ATapOfThrottleCreepsAndHeldSteeringRampsInAndBackFaster) {
+  VehicleController& car = addVehicle();
+  frames(30);
+  const Vector3 start = car.transform().position();
+  press(Key::w);
+  seconds(0.2f);
+  release(Key::w);
+  seconds(2);
+  const float crept = Vector3::distance(car.transform().position(), start);
+  EXPECT_GT(crept, 0.05f);
+  EXPECT_LT(crept, 0.4f) << "a tap does not lurch";
+
+  press(Key::d);
+  frames(3);
+  const float inAfterThree = car.steerAngle();
+  seconds(1);
+  EXPECT_NEAR(car.steerAngle(), car.tuning().steerLock(), 0.5f);
+  release(Key::d);
+  frames(3);
+  EXPECT_GT(car.tuning().steerLock() - car.steerAngle(), inAfterThree * 1.3f) << "back faster";
+  seconds(1);
+  EXPECT_EQ(car.steerAngle(), 0) << "back to centre";
+  EXPECT_LT(car.tuning().steerRateAt(10), car.tuning().steerRateAt(0) * 0.7f);
 }
 
 TEST_F(Driving, PlacingResetsPoseAndMotion) {
