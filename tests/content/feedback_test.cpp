@@ -1,0 +1,90 @@
+// What the gameplay scene shows and plays back as the car is driven: knocks, the countdown
+// while the objective is open, and the HUD's pieces that only some levels need.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/recording_backend.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/graphic.h"
+#include "game/gameplay/level_table.h"
+#include "game/gameplay/level_timer.h"
+#include "game/vehicle/driving_feedback.h"
+#include "tests/content/content_fixture.h"
+
+namespace curbside {
+namespace {
+
+class Feedback : public testing::ContentTest {
+ protected:
+  Engine& launchAt(int level) {
+    Engine& engine = launch();
+    EXPECT_TRUE(startAtLevel(engine, level));
+    return engine;
+  }
+  // The recording backend's record of the voice a source plays on, or null.
+  const VoiceRecord* voiceOf(const std::string& path) {
+    GameObject* object = engine().world().find(path);
+    AudioSource* source = object ? object->getComponent<AudioSource>() : nullptr;
+    auto* system = engine().findSystem<AudioSystem>();
+    auto* backend = system ? dynamic_cast<RecordingAudioBackend*>(&system->backend()) : nullptr;
+    return source && backend ? backend->voice(source->voice()) : nullptr;
+  }
+  Engine& engine() { return Engine::current(); }
+};
+
+constexpr char kStart[] = R"({"wait": 0.3}
+{"tap": "Canvas/Objective/Box/Close"}
+)";
+
+TEST_F(Feedback, DrivingIntoTheEndWallPlaysTheImpactSound) {
+  // Level 2 runs straight up to a wall where the road turns right.
+  launchAt(2);
+  ASSERT_EQ(play(std::string(kStart) + R"({"frames": 2})"), "");
+  const VoiceRecord* before = voiceOf("Feedback/Impact");
+  EXPECT_EQ(before ? before->playCount : 0, 0) << "nothing was hit yet";
+  ASSERT_EQ(play(R"({"key": "UpArrow", "hold": 7.0})"), "");
+  auto* feedback = engine().world().findObjectOfType<DrivingFeedback>();
+  ASSERT_NE(feedback, nullptr);
+  EXPECT_GE(feedback->impactCount(), 1);
+  const VoiceRecord* impact = voiceOf("Feedback/Impact");
+  ASSERT_NE(impact, nullptr) << "the impact sound never reached the backend";
+  EXPECT_EQ(impact->clipName, "impact");
+  EXPECT_GE(impact->playCount, 1);
+}
+
+TEST_F(Feedback, TheCountdownShowsTheLevelsLimitWhileTheObjectiveIsOpen) {
+  for (int level : {1, 3, 10}) {
+    SCOPED_TRACE(level);
+    launchAt(level);
+    ASSERT_EQ(play(R"({"until_active": "Canvas/Objective/Box/Close", "timeout": 3}
+{"frames": 30})"),
+              "");
+    const nlohmann::json state = dump();
+    auto* table = engine().assets().find<LevelTable>("courses");
+    ASSERT_NE(table, nullptr);
+    const int limit = table->levels.at(static_cast<std::size_t>(level - 1)).timeLimit;
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "00:%02d:%02d", limit / 60, limit % 60);
+    EXPECT_EQ(state["texts"]["Canvas/Hud/Countdown"], expected);
+  }
+}
+
+TEST_F(Feedback, TheHealthBarShowsOnlyWhereAHazardIs) {
+  struct Case {
+    int level;
+    bool hazard;
+  };
+  for (Case c : {Case{1, false}, Case{6, true}}) {
+    launchAt(c.level);
+    ASSERT_EQ(play(R"({"frames": 5})"), "");
+    const nlohmann::json state = dump();
+    bool shown = false;
+    for (const auto& path : state["active"]) shown = shown || path == "Canvas/Hud/HazardBar";
+    EXPECT_EQ(shown, c.hazard) << "level " << c.level;
+    EXPECT_NE(engine().world().find("Canvas/Hud/Countdown"), nullptr) << "the HUD is up";
+  }
+}
+
+}  // namespace
+}  // namespace curbside
