@@ -71,17 +71,28 @@ void HealthBarPulse::reflect(TypeInfo<HealthBarPulse>& t) {
 }
 
 void TokenCounter::start() {
-  for (GameObject* token : world().findGameObjectsWithTag(kPickupTag))
-    if (token->activeInHierarchy() && !token->isDestroying()) tokens_.push_back(token);
   if (popup) {
     popupColor_ = popup->color;
     popup->gameObject().setActive(false);
   }
+}
+
+void TokenCounter::collect() {
+  collected_ = true;
+  // The level setup shows the level's content in its own start, so the tokens are looked for
+  // inactive ones included; other levels' content is on its way out.
+  world().forEachObject(
+      [this](GameObject& o) {
+        if (o.tag == kPickupTag && !o.isDestroying()) tokens_.push_back(&o);
+        return true;
+      },
+      true);
   if (counter) counter->gameObject().setActive(!tokens_.empty());
   show();
 }
 
 void TokenCounter::update() {
+  if (!collected_) collect();
   int taken = 0;
   for (const Ref<GameObject>& ref : tokens_) {
     const GameObject* token = ref.get();

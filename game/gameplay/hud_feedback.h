@@ -56,8 +56,8 @@ class HealthBarPulse : public Behaviour {
 };
 
 // Counts the level's tokens as they are taken and shows "+1" over the counter for a moment.
-// Tokens are the objects tagged "picup" when the level starts; a taken one shrinks to nothing
-// and then goes.
+// Tokens are the objects tagged "picup" at the first frame; a taken one shrinks to nothing and
+// then goes.
 class TokenCounter : public Behaviour {
  public:
   static constexpr char kPickupTag[] = "picup";
@@ -74,9 +74,11 @@ class TokenCounter : public Behaviour {
   static void reflect(TypeInfo<TokenCounter>& t);
 
  private:
+  void collect();
   void show();
 
   std::vector<Ref<GameObject>> tokens_;
+  bool collected_ = false;
   int taken_ = 0;
   float popupLeft_ = 0;
   Color popupColor_;
