@@ -33,4 +33,18 @@ void OnScreenControlsReveal::reflect(TypeInfo<OnScreenControlsReveal>& t) {
   t.field("group", &OnScreenControlsReveal::group);
 }
 
+void OnScreenControlsSetting::start() {
+  if (toggle)
+    toggle->setIsOnWithoutNotify(PrefStore::getInt(OnScreenControlsReveal::kAlwaysKey, 0) == 1);
+}
+
+void OnScreenControlsSetting::showAlways(bool on) {
+  PrefStore::setInt(OnScreenControlsReveal::kAlwaysKey, on ? 1 : 0);
+}
+
+void OnScreenControlsSetting::reflect(TypeInfo<OnScreenControlsSetting>& t) {
+  t.field("toggle", &OnScreenControlsSetting::toggle);
+  t.operation("showAlways", &OnScreenControlsSetting::showAlways);
+}
+
 }  // namespace curbside

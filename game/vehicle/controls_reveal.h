@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
 
 namespace curbside {
 
@@ -30,6 +31,17 @@ class OnScreenControlsReveal : public Behaviour {
 
   bool always_ = false;
   bool shown_ = true;
+};
+
+// The settings toggle for it: shows the stored choice and stores the player's.
+class OnScreenControlsSetting : public Behaviour {
+ public:
+  Ref<Toggle> toggle;
+
+  void start() override;
+  void showAlways(bool on);
+
+  static void reflect(TypeInfo<OnScreenControlsSetting>& t);
 };
 
 }  // namespace curbside

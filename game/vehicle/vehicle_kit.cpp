@@ -83,6 +83,7 @@ void registerVehicleTypes() {
   registry.add<SteeringControls>("SteeringControls");
   registry.add<DrivingFeedback>("DrivingFeedback");
   registry.add<OnScreenControlsReveal>("OnScreenControlsReveal");
+  registry.add<OnScreenControlsSetting>("OnScreenControlsSetting");
   StaticsRegistry::add("VehicleKit.steeringWheelMode",
                        [] { return nlohmann::json(VehicleKit::steeringWheelMode()); });
 }

@@ -6,9 +6,11 @@
 #include "engine/audio/recording_backend.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "game/gameplay/level_table.h"
 #include "game/gameplay/level_timer.h"
+#include "game/vehicle/controls_reveal.h"
 #include "game/vehicle/driving_feedback.h"
 #include "tests/content/content_fixture.h"
 
@@ -84,6 +86,31 @@ TEST_F(Feedback, TheHealthBarShowsOnlyWhereAHazardIs) {
     EXPECT_EQ(shown, c.hazard) << "level " << c.level;
     EXPECT_NE(engine().world().find("Canvas/Hud/Countdown"), nullptr) << "the HUD is up";
   }
+}
+
+// The on-screen controls wait for a finger on a desktop, unless the settings ask for them.
+TEST_F(Feedback, TheOnScreenControlsShowOnlyWhenTheSettingAsks) {
+  const auto controlsAlpha = [this] {
+    GameObject* controls = engine().world().find("Canvas/Controls");
+    CanvasGroup* group = controls ? controls->getComponent<CanvasGroup>() : nullptr;
+    return group ? group->alpha : -1.0f;
+  };
+  launchAt(1);
+  ASSERT_EQ(play(std::string(kStart) + R"({"frames": 3})"), "");
+  EXPECT_EQ(controlsAlpha(), 0.0f) << "hidden without a touch";
+
+  launch(true);
+  ASSERT_TRUE(loadNow("MainMenu"));
+  ASSERT_EQ(play(R"({"frames": 2}
+{"tap_label": "Settings"}
+{"frames": 2}
+{"tap": "Canvas/SettingsPanel/ControlsSetting"}
+{"frames": 2})"),
+            "");
+  EXPECT_EQ(engine().prefs().getInt(OnScreenControlsReveal::kAlwaysKey, -1), 1);
+  ASSERT_TRUE(startAtLevel(engine(), 1));
+  ASSERT_EQ(play(std::string(kStart) + R"({"frames": 3})"), "");
+  EXPECT_EQ(controlsAlpha(), 1.0f) << "shown always once the setting is on";
 }
 
 }  // namespace
