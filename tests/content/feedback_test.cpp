@@ -88,6 +88,32 @@ TEST_F(Feedback, TheHealthBarShowsOnlyWhereAHazardIs) {
   }
 }
 
+TEST_F(Feedback, TokensCountUpAndTheLastSecondsTurnRedAndTick) {
+  // Level 3 lines its tokens up along the road ahead of the start.
+  launchAt(3);
+  ASSERT_EQ(play(std::string(kStart) + R"({"frames": 2})"), "");
+  EXPECT_EQ(dump()["texts"]["Canvas/Hud/Tokens"], "Tokens 0/3");
+  ASSERT_EQ(play(R"({"key": "UpArrow", "hold": 2.5}
+{"until_text": ["Canvas/Hud/TokenPopup", "+1"], "timeout": 3})"),
+            "");
+  const std::string counted = dump()["texts"]["Canvas/Hud/Tokens"];
+  EXPECT_TRUE(counted == "Tokens 1/3" || counted == "Tokens 2/3") << counted;
+
+  Text* countdown = engine().world().find("Canvas/Hud/Countdown")->getComponent<Text>();
+  const Color normal = countdown->color;
+  TimeManager::maxTime = 12;
+  ASSERT_EQ(play(R"({"wait": 0.1})"), "");
+  EXPECT_EQ(countdown->color, normal);
+  const VoiceRecord* early = voiceOf("HudFeedback/Tick");
+  EXPECT_EQ(early ? early->playCount : 0, 0) << "no tick before the last ten seconds";
+  ASSERT_EQ(play(R"({"frames": 200})"), "");
+  EXPECT_NE(countdown->color, normal);
+  const VoiceRecord* tick = voiceOf("HudFeedback/Tick");
+  ASSERT_NE(tick, nullptr);
+  EXPECT_GE(tick->playCount, 2) << "a tick for each second";
+  EXPECT_LE(tick->playCount, 2 + 1);
+}
+
 // The on-screen controls wait for a finger on a desktop, unless the settings ask for them.
 TEST_F(Feedback, TheOnScreenControlsShowOnlyWhenTheSettingAsks) {
   const auto controlsAlpha = [this] {
