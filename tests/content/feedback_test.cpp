@@ -45,7 +45,11 @@ TEST_F(Feedback, DrivingIntoTheEndWallPlaysTheImpactSound) {
   ASSERT_EQ(play(std::string(kStart) + R"({"frames": 2})"), "");
   const VoiceRecord* before = voiceOf("Feedback/Impact");
   EXPECT_EQ(before ? before->playCount : 0, 0) << "nothing was hit yet";
-  ASSERT_EQ(play(R"({"key": "UpArrow", "hold": 7.0})"), "");
+  // Sparks fly as it hits.
+  ASSERT_EQ(play(R"({"key_down": "UpArrow"}
+{"until_active": "Feedback/Sparks/Piece", "timeout": 7}
+{"key_up": "UpArrow"})"),
+            "");
   auto* feedback = engine().world().findObjectOfType<DrivingFeedback>();
   ASSERT_NE(feedback, nullptr);
   EXPECT_GE(feedback->impactCount(), 1);
@@ -53,6 +57,23 @@ TEST_F(Feedback, DrivingIntoTheEndWallPlaysTheImpactSound) {
   ASSERT_NE(impact, nullptr) << "the impact sound never reached the backend";
   EXPECT_EQ(impact->clipName, "impact");
   EXPECT_GE(impact->playCount, 1);
+}
+
+TEST_F(Feedback, TheEngineRisesWithSpeedAndTyresSquealUnderHardBraking) {
+  launchAt(1);
+  ASSERT_EQ(play(std::string(kStart) + R"({"frames": 10})"), "");
+  const VoiceRecord* idle = voiceOf("Engine");
+  ASSERT_NE(idle, nullptr);
+  EXPECT_TRUE(idle->playing);
+  const float idlePitch = idle->pitch;
+  ASSERT_EQ(play(R"({"key": "UpArrow", "hold": 2.5})"), "");
+  EXPECT_GT(voiceOf("Engine")->pitch, idlePitch + 0.3f);
+  const VoiceRecord* squeal = voiceOf("Feedback/Squeal");
+  EXPECT_EQ(squeal ? squeal->playCount : 0, 0) << "no squeal driving straight";
+  ASSERT_EQ(play(R"({"key": "DownArrow", "hold": 0.5})"), "");
+  squeal = voiceOf("Feedback/Squeal");
+  ASSERT_NE(squeal, nullptr);
+  EXPECT_GE(squeal->playCount, 1);
 }
 
 TEST_F(Feedback, TheCountdownShowsTheLevelsLimitWhileTheObjectiveIsOpen) {
