@@ -106,6 +106,15 @@ TEST_F(Feedback, TheHealthBarShowsOnlyWhereAHazardIs) {
     for (const auto& path : state["active"]) shown = shown || path == "Canvas/Hud/HazardBar";
     EXPECT_EQ(shown, c.hazard) << "level " << c.level;
     EXPECT_NE(engine().world().find("Canvas/Hud/Countdown"), nullptr) << "the HUD is up";
+    if (!c.hazard) continue;
+    // Level 6's red patch lies straight ahead: the bar drains and flashes while it does.
+    Image* fill = engine().world().find("Canvas/Hud/HazardBar/Fill")->getComponent<Image>();
+    const Color normal = fill->color;
+    ASSERT_EQ(play(std::string(kStart) + R"({"key": "UpArrow", "hold": 1.9}
+{"key": "DownArrow", "hold": 0.8})"),
+              "");
+    EXPECT_LT(fill->fillAmount(), 1.0f);
+    EXPECT_NE(fill->color, normal) << "flashing while it drains";
   }
 }
 
