@@ -69,7 +69,7 @@ void DrivingFeedback::impact(float impulse, Vector3 point, Vector3 normal) {
   }
   ChaseCamera* camera = chaseCamera ? chaseCamera.get() : ChaseCamera::instance();
   if (camera) camera->shake(maxShake * (0.25f + 0.75f * strength));
-  Application::vibrate();
+  Application::vibrate(0.35f + 0.65f * strength);
 }
 
 void DrivingFeedback::updateEngine(const VehicleController& controller, float seconds) {
