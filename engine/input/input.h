@@ -54,6 +54,7 @@ class Input : public EngineSystem {
   // An engine error for a name that is not an axis (see InputState::axis for the names).
   static float getAxis(std::string_view name);
   static int touchCount() { return current().state_.touchCount(); }
+  static int fingerCount() { return current().state_.fingerCount(); }
   static Touch getTouch(int index) { return current().state_.touch(index); }
   static const std::optional<GamepadState>& gamepad() { return current().state_.gamepad(); }
   static Vector2 screen() { return current().screenSize_; }

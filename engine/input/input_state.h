@@ -68,6 +68,8 @@ class InputState {
   int touchCount() const;
   Touch touch(int index) const;  // an engine error outside 0..touchCount()-1
   void setMouseAsTouch(bool on) { mouseAsTouch_ = on; }
+  // Fingers on a touch screen, never the mouse standing in for one.
+  int fingerCount() const { return static_cast<int>(touches_.size()); }
   bool mouseAsTouch() const { return mouseAsTouch_; }
 
   // The pad, or none when no pad is connected.

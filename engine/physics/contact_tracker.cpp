@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/physics/bullet_math.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -64,8 +65,46 @@ void ContactTracker::collect(btDispatcher& dispatcher, bool trigger) {
     if (trigger ? !a->attachedRigidbody() && !b->attachedRigidbody()
                 : !isDynamic(*a) && !isDynamic(*b))
       continue;
-    if (b->id() < a->id()) std::swap(a, b);
-    current_.push_back({a->id(), b->id(), a, b, trigger, false});
+    Pair pair;
+    pair.first = a->id();
+    pair.second = b->id();
+    pair.a = a;
+    pair.b = b;
+    pair.trigger = trigger;
+    if (!trigger) {
+      // The strongest point stands for the contact; the pair's push is the sum over its points.
+      float total = 0, strongest = -1;
+      for (int k = 0; k < points; ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        total += p.m_appliedImpulse;
+        if (p.m_appliedImpulse > strongest) {
+          strongest = p.m_appliedImpulse;
+          pair.point = fromBullet(p.m_positionWorldOnB);
+          pair.normal = fromBullet(p.m_normalWorldOnB);  // from body 1 towards body 0
+        }
+      }
+      if (auto peak = peaks_.find(m); peak != peaks_.end()) total = std::max(total, peak->second);
+      pair.impulse = total;
+    }
+    if (b->id() < a->id()) {
+      std::swap(pair.a, pair.b);
+      std::swap(pair.first, pair.second);
+      pair.normal = -pair.normal;
+    }
+    current_.push_back(pair);
+  }
+}
+
+void ContactTracker::notePeaks(btDispatcher& solids) {
+  const int count = solids.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = solids.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    float total = 0;
+    for (int k = 0; k < points; ++k) total += m->getContactPoint(k).m_appliedImpulse;
+    if (total <= 0) continue;
+    float& peak = peaks_[m];
+    peak = std::max(peak, total);
   }
 }
 
@@ -73,10 +112,17 @@ void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
   current_.clear();
   collect(solids, false);
   collect(triggers, true);
+  peaks_.clear();
   std::sort(current_.begin(), current_.end());
   auto same = [](const Pair& x, const Pair& y) {
     return x.first == y.first && x.second == y.second;
   };
+  // Parts of one body may share a pair: it keeps the hardest of their contacts.
+  for (std::size_t i = 1; i < current_.size(); ++i) {
+    Pair& kept = current_[i - 1];
+    Pair& next = current_[i];
+    if (same(kept, next) && next.impulse > kept.impulse) std::swap(kept, next);
+  }
   current_.erase(std::unique(current_.begin(), current_.end(), same), current_.end());
   // Carry each surviving pair's state over; pairs that are gone end with an exit. A touching
   // pair whose sides are all at rest was not read again and is kept as it was, so resting bodies
@@ -124,6 +170,15 @@ void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
       Collider& a = *p->a;
       Collider& b = *p->b;
       const Hook hook = !p->trigger ? kCollision : entering ? kEnter : kStay;
+      if (hook == kCollision) {
+        // Copies: a hook may end pairs, which moves the list under p.
+        const CollisionContact forA{&b, p->impulse, p->point, p->normal};
+        const CollisionContact forB{&a, p->impulse, p->point, -p->normal};
+        send(a, bodyObjectOf(a), b, hook, &forA);
+        if (!find(first, second)) continue;
+        send(b, bodyObjectOf(b), a, hook, &forB);
+        continue;
+      }
       send(a, bodyObjectOf(a), b, hook);
       if (!find(first, second)) continue;
       send(b, bodyObjectOf(b), a, hook);
@@ -157,13 +212,15 @@ void ContactTracker::clear() {
   exits_.clear();
 }
 
-void ContactTracker::send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook) {
+void ContactTracker::send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook,
+                          const CollisionContact* contact) {
   GameObject& own = self.gameObject();
-  sendTo(own, other, hook);
-  if (bodyObject && bodyObject != &own) sendTo(*bodyObject, other, hook);
+  sendTo(own, other, hook, contact);
+  if (bodyObject && bodyObject != &own) sendTo(*bodyObject, other, hook, contact);
 }
 
-void ContactTracker::sendTo(GameObject& object, Collider& other, Hook hook) {
+void ContactTracker::sendTo(GameObject& object, Collider& other, Hook hook,
+                            const CollisionContact* contact) {
   World* world = object.world();
   if (!world) return;
   static constexpr std::uint32_t kBits[] = {kHookTriggerEnter, kHookTriggerStay, kHookTriggerExit,
@@ -175,8 +232,9 @@ void ContactTracker::sendTo(GameObject& object, Collider& other, Hook hook) {
   const std::size_t count = components.size();
   for (std::size_t i = 0; i < count && i < components.size(); ++i) {
     Component& c = *components[i];
-    if (!(c.hooks() & kBits[hook]) || !c.isActiveAndEnabled() || !object.activeInHierarchy())
-      continue;
+    const std::uint32_t wanted =
+        hook == kCollision && contact ? kBits[hook] | kHookCollisionContact : kBits[hook];
+    if (!(c.hooks() & wanted) || !c.isActiveAndEnabled() || !object.activeInHierarchy()) continue;
     world->guarded(c, kNames[hook], [&] {
       switch (hook) {
         case kEnter:
@@ -189,7 +247,9 @@ void ContactTracker::sendTo(GameObject& object, Collider& other, Hook hook) {
           c.onTriggerExit(other);
           break;
         case kCollision:
-          c.onCollisionEnter(other);
+          if (c.hooks() & kHookCollisionEnter) c.onCollisionEnter(other);
+          if (contact && (c.hooks() & kHookCollisionContact) && c.isActiveAndEnabled())
+            c.onCollisionContact(*contact);
           break;
       }
     });

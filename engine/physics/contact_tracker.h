@@ -3,22 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/vector.h"
 #include "engine/scene/object.h"
 
 class btDispatcher;
+class btPersistentManifold;
 
 namespace curbside {
 
 class Collider;
 class GameObject;
+struct CollisionContact;
 
 class ContactTracker {
  public:
   // Reads the touching pairs of the dynamics world and the overlaps of the trigger world, then
   // sends the hooks: exits, enters, then stays.
   void dispatch(btDispatcher& solids, btDispatcher& triggers);
+  // After each substep: keeps the hardest push each touching pair got, since a blow is often
+  // over before the step's last substep and the solver's last figure is only the resting load.
+  void notePeaks(btDispatcher& solids);
   // Drops every pair of a collider; with notify, its trigger pairs queue an exit.
   void endPairsOf(const Collider& collider, bool notify);
   // Sends the queued exits; hooks may queue more, which go out in the same call.
@@ -35,6 +42,9 @@ class ContactTracker {
     Collider* b = nullptr;
     bool trigger = false;
     bool entered = false;  // its enter went out
+    // Solid pairs: the contact, with the normal pointing from b towards a.
+    float impulse = 0;
+    Vector3 point, normal;
     bool operator<(const Pair& o) const {
       return first != o.first ? first < o.first : second < o.second;
     }
@@ -51,14 +61,17 @@ class ContactTracker {
   static bool isDynamic(const Collider& collider);
   static bool atRest(const Collider& collider);
   void collect(btDispatcher& dispatcher, bool triggers);
-  static void send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook);
-  static void sendTo(GameObject& object, Collider& other, Hook hook);
+  static void send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook,
+                   const CollisionContact* contact = nullptr);
+  static void sendTo(GameObject& object, Collider& other, Hook hook,
+                     const CollisionContact* contact);
 
   std::vector<Pair> pairs_;  // sorted
   std::vector<Pair> current_;
   std::vector<Pair> resting_;
   std::vector<Exit> exits_;
   std::vector<std::pair<ObjectId, ObjectId>> events_;
+  std::unordered_map<const btPersistentManifold*, float> peaks_;  // cleared by each dispatch
 };
 
 }  // namespace curbside

@@ -49,6 +49,7 @@ PhysicsWorld::PhysicsWorld()
       contacts_(std::make_unique<ContactTracker>()) {
   bullet_->world.setGravity(btVector3(0, kGravity, 0));
   bullet_->world.setInternalTickCallback(&PhysicsWorld::substepHook, this, true);
+  bullet_->world.setInternalTickCallback(&PhysicsWorld::afterSubstepHook, this, false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -193,6 +194,11 @@ void PhysicsWorld::substepHook(btDynamicsWorld* world, btScalar seconds) {
     auto call = self->substepCallbacks_[i].call;
     call(static_cast<float>(seconds));
   }
+}
+
+void PhysicsWorld::afterSubstepHook(btDynamicsWorld* world, btScalar) {
+  auto* self = static_cast<PhysicsWorld*>(world->getWorldUserInfo());
+  self->contacts_->notePeaks(self->bullet_->dispatcher);
 }
 
 int PhysicsWorld::addSubstepCallback(std::function<void(float)> callback) {

@@ -195,6 +195,7 @@ class PhysicsWorld : public EngineSystem {
   void recordMoves();
   void forgetMove(const Rigidbody& body);
   static void substepHook(btDynamicsWorld* world, float seconds);
+  static void afterSubstepHook(btDynamicsWorld* world, float seconds);
 
   std::unique_ptr<physics_detail::BulletWorld> bullet_;
   std::unique_ptr<ContactTracker> contacts_;

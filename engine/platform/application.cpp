@@ -1,6 +1,8 @@
 // The Application facade over the running engine and its ApplicationService.
 #include "engine/platform/application.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 
 namespace curbside {
@@ -8,8 +10,9 @@ namespace curbside {
 ApplicationService::ApplicationService(bool headless)
     : urls_(headless ? UrlOpener::Mode::record : UrlOpener::Mode::launch) {}
 
-void ApplicationService::vibrate() {
+void ApplicationService::vibrate(float strength) {
   ++vibrationCount_;
+  vibrationStrength_ = strength >= 0 ? std::fmin(strength, 1.0f) : 0.0f;  // NaN reads as 0
   if (!vibrationHandler) return;
   // A broken rumble driver must not cost the game the hook that asked for it.
   try {
@@ -45,6 +48,10 @@ void Application::quit() {
 
 void Application::vibrate() {
   service().vibrate();
+}
+
+void Application::vibrate(float strength) {
+  service().vibrate(strength);
 }
 
 int Application::vibrationCount() {

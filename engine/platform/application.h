@@ -16,6 +16,7 @@ namespace curbside {
 class ApplicationService : public EngineSystem {
  public:
   static constexpr std::string_view kDefaultIdentifier = "com.curbside.game";
+  static constexpr float kDefaultVibration = 0.75f;
 
   explicit ApplicationService(bool headless);
 
@@ -23,13 +24,17 @@ class ApplicationService : public EngineSystem {
   // Called on every vibration request; the front end hooks it to drive gamepad rumble.
   std::function<void()> vibrationHandler;
 
-  void vibrate();
+  // `strength` 0..1: how hard a pad rumbles; a phone's buzz has one strength.
+  void vibrate(float strength = kDefaultVibration);
   int vibrationCount() const { return vibrationCount_; }
+  // The strength of the request being handled, or of the last one.
+  float vibrationStrength() const { return vibrationStrength_; }
   // Records addresses in headless runs, starts the browser otherwise.
   UrlOpener& urls() { return urls_; }
 
  private:
   int vibrationCount_ = 0;
+  float vibrationStrength_ = kDefaultVibration;
   UrlOpener urls_;
 };
 
@@ -46,6 +51,8 @@ class Application {
   static void quit();
   // One vibration request: counted, and handed to the front end's handler if it set one.
   static void vibrate();
+  // The same, for a pad that can rumble softer or harder (0..1).
+  static void vibrate(float strength);
   static int vibrationCount();
   static void setVibrationHandler(std::function<void()> handler);
   // Opens an http or https address in the system browser (recorded in headless runs).

@@ -9,6 +9,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/engine.h"
 
@@ -276,6 +277,7 @@ void registerRenderTypes() {
   types.add<MeshRenderer>("MeshRenderer");
   types.add<Camera>("Camera");
   types.add<Light>("Light");
+  types.add<ParticleBurst>("ParticleBurst");
   types.add<RenderSettings>("RenderSettings");
 }
 

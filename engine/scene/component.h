@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/vector.h"
 #include "engine/scene/object.h"
 #include "engine/scene/routines.h"
 
@@ -29,6 +30,17 @@ enum HookBits : std::uint32_t {
   kHookTriggerExit = 1u << 5,
   kHookCollisionEnter = 1u << 6,
   kHookApplicationQuit = 1u << 7,
+  kHookCollisionContact = 1u << 8,
+};
+
+// A new touching pair as it is reported, with how hard the two met: for feedback that scales
+// with the blow (sound, sparks, shake).
+struct CollisionContact {
+  Collider* other = nullptr;
+  // The push the solver gave the pair in the hardest substep of the step, in newton-seconds.
+  float impulse = 0;
+  Vector3 point;   // where they touch, world space
+  Vector3 normal;  // world direction from the other collider towards this one
 };
 
 class Component : public Object {
@@ -74,6 +86,8 @@ class Component : public Object {
   virtual void onTriggerStay(Collider& /*other*/) {}
   virtual void onTriggerExit(Collider& /*other*/) {}
   virtual void onCollisionEnter(Collider& /*other*/) {}
+  // Sent right after onCollisionEnter, to the same components, with the contact.
+  virtual void onCollisionContact(const CollisionContact& /*contact*/) {}
   virtual void onDestroy() {}
   virtual void onApplicationQuit() {}
 
@@ -153,6 +167,8 @@ std::uint32_t hookMaskOf() {
   if (overrides(&T::onTriggerStay, &Component::onTriggerStay)) mask |= kHookTriggerStay;
   if (overrides(&T::onTriggerExit, &Component::onTriggerExit)) mask |= kHookTriggerExit;
   if (overrides(&T::onCollisionEnter, &Component::onCollisionEnter)) mask |= kHookCollisionEnter;
+  if (overrides(&T::onCollisionContact, &Component::onCollisionContact))
+    mask |= kHookCollisionContact;
   if (overrides(&T::onApplicationQuit, &Component::onApplicationQuit)) mask |= kHookApplicationQuit;
   return mask;
 }

@@ -1,6 +1,7 @@
 // Building the level content of the gameplay scene from the level table.
 #include "game/gameplay/course_builder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_burst.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/prefab.h"
@@ -21,6 +23,7 @@
 #include "game/gameplay/goal_zones.h"
 #include "game/gameplay/hazard_zones.h"
 #include "game/gameplay/level_setup.h"
+#include "game/gameplay/level_timer.h"
 #include "game/gameplay/moving_props.h"
 #include "game/gameplay/pickups_and_hurdles.h"
 #include "game/gameplay/spawners.h"
@@ -116,6 +119,17 @@ void CourseBuilder::awake() {
 
 void CourseBuilder::buildCourse(const LevelCourse& course, Transform& root) {
   if (objective) objective->objectiveText = course.objective;
+  // The countdown text stays as it is while paused, so it is given the limit to show meanwhile.
+  if (TimeManager* countdown = game ? game->getComponent<TimeManager>() : nullptr;
+      countdown && countdown->timeText)
+    countdown->timeText->text = countdown->timeFormater(static_cast<float>(course.timeLimit));
+  // The health bar only matters where there is a hazard to drain it.
+  if (hazardBar && hazardBar->transform().parent()) {
+    const bool hazard =
+        std::any_of(course.pieces.begin(), course.pieces.end(),
+                    [](const CoursePiece& p) { return p.kind == PieceKind::hazard; });
+    hazardBar->transform().parent()->gameObject().setActive(hazard);
+  }
   for (std::size_t i = 0; i < course.pieces.size(); ++i) buildPiece(course.pieces[i], i, root);
   if (course.goal == GoalKind::park)
     buildParkingZone(course, root);
@@ -357,6 +371,17 @@ void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root)
     model(child(confetti.transform(), "Bit", {std::sin(a) * 1.5f, (i % 3) * 0.4f, std::cos(a)}),
           "Box", {0.15f, 0.15f, 0.15f}, i % 2 ? confettiMaterial.get() : markerMaterial.get());
   }
+  // Shown on success: a burst and a chime as it appears.
+  ParticleBurst& burst = confetti.addComponent<ParticleBurst>();
+  burst.material = confettiMaterial;
+  burst.count = 24;
+  burst.speed = 5;
+  burst.spread = 50;
+  burst.lifetime = 1.2f;
+  burst.size = 0.14f;
+  burst.burstOnEnable = true;
+  AudioSource& chime = confetti.addComponent<AudioSource>();
+  chime.clip = Engine::current().assets().find<AudioClipAsset>("chime");
   confetti.setActive(false);
   park& goal = zone.addComponent<park>();
   if (GameObject* car = vehicle()) goal.player = car;

@@ -7,6 +7,7 @@
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/goal_zones.h"
 #include "game/gameplay/hazard_zones.h"
+#include "game/gameplay/hud_feedback.h"
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/level_text.h"
 #include "game/gameplay/level_timer.h"
@@ -39,6 +40,9 @@ void registerGameplayTypes() {
   r.add<texttyper>("texttyper");
   r.add<LevelText>("LevelText");
   r.add<CourseBuilder>("CourseBuilder");
+  r.add<CountdownWarning>("CountdownWarning");
+  r.add<HealthBarPulse>("HealthBarPulse");
+  r.add<TokenCounter>("TokenCounter");
   registerMovingPropTypes();
   registerSpawnerTypes();
   registerPresentationTypes();

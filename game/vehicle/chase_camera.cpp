@@ -1,6 +1,7 @@
 // ChaseCamera: following, framing and keeping clear of walls and the ground.
 #include "game/vehicle/chase_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/physics_world.h"
@@ -53,6 +54,20 @@ void ChaseCamera::lateUpdate() {
                    height != framedHeight_ ||
                    Vector3::distance(drawn.position, lastSeen_) > kJumpDistance;
   follow(*t, drawn, cut, GameClock::deltaTime());
+  if (shake_ > 1e-3f) {
+    // Added after the follow, which places the camera from the target alone, so it never builds
+    // up; halves about every 60 ms.
+    const Vector3 jolt{shakeRandom_.range(-1.0f, 1.0f), shakeRandom_.range(-1.0f, 1.0f),
+                       shakeRandom_.range(-1.0f, 1.0f)};
+    transform().setPosition(transform().position() + jolt * shake_);
+    shake_ *= std::exp(-12.0f * GameClock::deltaTime());
+  } else {
+    shake_ = 0;
+  }
+}
+
+void ChaseCamera::shake(float metres) {
+  shake_ = std::max(shake_, std::fmax(metres, 0.0f));
 }
 
 void ChaseCamera::follow(Transform& followed, const DrawnPose& drawn, bool cut, float seconds) {

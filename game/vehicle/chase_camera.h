@@ -4,6 +4,7 @@
 // framing changes, when the target jumps (a level start or restart), or when asked to snap.
 #pragma once
 
+#include "engine/core/random.h"
 #include "engine/core/vector.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
@@ -34,6 +35,10 @@ class ChaseCamera : public Behaviour {
 
   // Cuts into place now and again at the next follow.
   void snap();
+  // A jolt of up to `metres` that dies away within a few tenths of a second; a stronger one
+  // takes over from a weaker one still going.
+  void shake(float metres);
+  float shakeLeft() const { return shake_; }
 
   static void reflect(TypeInfo<ChaseCamera>& t);
 
@@ -48,6 +53,8 @@ class ChaseCamera : public Behaviour {
   float rise_ = 0;  // the height it follows, lagging the target's
   float framedDistance_ = 0, framedHeight_ = 0;
   bool snapNext_ = true;
+  float shake_ = 0;
+  RandomGenerator shakeRandom_{3u};
 };
 
 }  // namespace curbside

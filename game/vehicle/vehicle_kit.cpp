@@ -6,6 +6,8 @@
 #include "engine/scene/statics_registry.h"
 #include "engine/ui/ui_system.h"
 #include "game/vehicle/chase_camera.h"
+#include "game/vehicle/controls_reveal.h"
+#include "game/vehicle/driving_feedback.h"
 #include "game/vehicle/driving_input.h"
 #include "game/vehicle/touch_controls.h"
 #include "game/vehicle/vehicle_controller.h"
@@ -79,6 +81,9 @@ void registerVehicleTypes() {
   registry.add<SteerButton>("SteerButton");
   registry.add<Pedal>("Pedal");
   registry.add<SteeringControls>("SteeringControls");
+  registry.add<DrivingFeedback>("DrivingFeedback");
+  registry.add<OnScreenControlsReveal>("OnScreenControlsReveal");
+  registry.add<OnScreenControlsSetting>("OnScreenControlsSetting");
   StaticsRegistry::add("VehicleKit.steeringWheelMode",
                        [] { return nlohmann::json(VehicleKit::steeringWheelMode()); });
 }
@@ -86,6 +91,7 @@ void registerVehicleTypes() {
 void resetVehicleStatics() {
   VehicleKit::setSteeringWheelMode(true);
   DrivingInputs::setAutomation(std::nullopt);
+  OnScreenControlsReveal::touchSeen = false;
 }
 
 void installVehicleKit(Engine& engine) {

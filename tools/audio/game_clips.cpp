@@ -161,6 +161,69 @@ AudioClip countdownBeep() {
   return track.toClip("countdown_beep");
 }
 
+// A crunch: a dull thump, a clatter of noise and a falling knock, for any impact; the game
+// plays it louder or softer with the blow.
+AudioClip impact() {
+  Track track(0.5, false);
+  Noise noise(23);
+  track.rumble(0, 0.35, 0.7, 0.08, noise);
+  track.sweep(0, 0.3, 240, 60, 0.06, 0.6, 0.09);
+  for (int i = 0; i < 4; ++i) track.hat(0.01 + 0.035 * i, 0.25 - 0.05 * i, noise);
+  track.normalise(0.85);
+  return track.toClip("impact");
+}
+
+// Tyres sliding: two close high tones beating against each other, one second that loops; whole
+// cycles of every tone, held the whole second without a fade, so the loop has no seam.
+AudioClip squeal() {
+  Track track(1.0, true);
+  const Timbre rubber{{1.0, 0.35, 0.1}};
+  const Envelope held{0.0, 0.0, 1.0, 0.0};
+  // Started part way round, so the loop point falls where the two tones cancel, not where they
+  // peak together.
+  track.tone(0.3, 1.0, 990, 0.5, held, rubber);
+  track.tone(0.3, 1.0, 997, 0.4, held, rubber);
+  track.tone(0.3, 1.0, 1460, 0.15, held, {{1.0}});
+  track.normalise(0.5);
+  return track.toClip("squeal");
+}
+
+// An engine at idle: a low buzz rich in harmonics, looped; the game raises its pitch with speed
+// and throttle.
+AudioClip engineLoop() {
+  Track track(1.0, true);
+  Noise noise(31);
+  const Timbre buzz{{1.0, 0.7, 0.5, 0.35, 0.25, 0.18, 0.12}};
+  const Envelope held{0.05, 0.0, 1.0, 0.05};
+  track.tone(0, 1.0, 55, 0.5, held, buzz);
+  track.tone(0, 1.0, 110, 0.2, held, {{1.0, 0.3}});
+  // Firing pulses, 20 a second, so it rumbles rather than hums.
+  for (int i = 0; i < 20; ++i) track.rumble(0.05 * i, 0.04, 0.12, 0.015, noise);
+  track.normalise(0.6);
+  return track.toClip("engine_loop");
+}
+
+// Three bell notes climbing a chord: the car is parked.
+AudioClip chime() {
+  Track track(1.0, false);
+  const int notes[3] = {79, 84, 91};
+  for (int i = 0; i < 3; ++i)
+    track.pluck(0.09 * i, noteFrequency(notes[i]), 0.5, i == 2 ? 0.4 : 0.2, kBell,
+                i == 2 ? 1.0 - 0.18 : 0.4);
+  track.normalise(0.7);
+  return track.toClip("chime");
+}
+
+// A short dry click, once a second as the last seconds run out.
+AudioClip tick() {
+  Track track(0.08, false);
+  Noise noise(41);
+  track.pluck(0, 1500, 0.6, 0.012, {{1.0, 0.3}}, 0.08);
+  track.hat(0, 0.2, noise);
+  track.normalise(0.6);
+  return track.toClip("tick");
+}
+
 }  // namespace
 
 std::vector<AudioClip> makeGameClips() {
@@ -174,6 +237,11 @@ std::vector<AudioClip> makeGameClips() {
   clips.push_back(pickup());
   clips.push_back(hurdle());
   clips.push_back(countdownBeep());
+  clips.push_back(impact());
+  clips.push_back(squeal());
+  clips.push_back(engineLoop());
+  clips.push_back(chime());
+  clips.push_back(tick());
   return clips;
 }
 

@@ -93,7 +93,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
   if (auto* ui = engine.findSystem<UiSystem>()) ui->setTextMeasure(f->renderer_->textMeasure());
   if (auto* app = engine.findSystem<ApplicationService>()) {
     SdlInput* pads = f->input_;
-    app->vibrationHandler = [pads] { pads->rumble(0.75f, 250); };
+    app->vibrationHandler = [pads, app] { pads->rumble(app->vibrationStrength(), 250); };
   }
   f->nextPresent_ = std::chrono::steady_clock::now();
   return f;

@@ -295,6 +295,42 @@ TEST_F(Contacts, CollisionEnterFiresOnceForEachNewTouchingPair) {
   }
 }
 
+// Records each contact's push and normal.
+class ImpactProbe : public Behaviour {
+ public:
+  std::vector<CollisionContact> contacts;
+  void onCollisionContact(const CollisionContact& contact) override { contacts.push_back(contact); }
+};
+
+TEST_F(Contacts, ACollisionCarriesAPushThatGrowsWithTheBlow) {
+  // A 100 kg crate slides into a wall at walking pace and at speed; momentum it loses is the
+  // push, so the faster knock pushes harder, and the normal points from the wall to the crate.
+  float pushes[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const float speed = i == 0 ? 2.0f : 12.0f;
+    Engine local;
+    installPhysics(local);
+    GameObject& wall = object("Wall", {0, 0, 3});
+    box(wall, {4, 4, 1});
+    GameObject& crate = object("Crate", {0, 0, 0});
+    box(crate, {1, 1, 1});
+    mover(crate, {0, 0, speed}).mass = 100;
+    auto& seen = crate.addComponent<ImpactProbe>();
+    auto& wallSeen = wall.addComponent<ImpactProbe>();
+    steps(120);
+    ASSERT_EQ(seen.contacts.size(), 1u) << "speed " << speed;
+    ASSERT_EQ(wallSeen.contacts.size(), 1u);
+    const CollisionContact& hit = seen.contacts[0];
+    EXPECT_EQ(hit.other, wall.getComponent<BoxCollider>());
+    EXPECT_LT(hit.normal.z, -0.9f) << "from the wall towards the crate";
+    EXPECT_GT(wallSeen.contacts[0].normal.z, 0.9f);
+    EXPECT_NEAR(hit.point.z, 2.5f, 0.1f);
+    EXPECT_GT(hit.impulse, 0.5f * 100 * speed) << "most of its momentum, at least";
+    pushes[i] = hit.impulse;
+  }
+  EXPECT_GT(pushes[1], 3 * pushes[0]);
+}
+
 TEST_F(Contacts, KinematicAndSleepingBodiesStayInside) {
   // A body frozen in a zone (made kinematic by a hook) or asleep on the ground still stays.
   GameObject& ground = object("Ground", {0, -0.5f, 0});

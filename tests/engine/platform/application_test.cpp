@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/log.h"
 
 namespace curbside {
@@ -38,6 +40,18 @@ TEST(Application, VibrationIsCountedAndHandedToTheFrontEnd) {
 
   Engine other;
   EXPECT_THROW(Application::vibrate(), EngineError) << "no service installed in this engine";
+}
+
+TEST(Application, AVibrationCarriesItsStrengthToTheHandler) {
+  Engine engine;
+  ApplicationService& app = installApplication(engine);
+  std::vector<float> felt;
+  Application::setVibrationHandler([&] { felt.push_back(app.vibrationStrength()); });
+  Application::vibrate(0.3f);
+  Application::vibrate();
+  Application::vibrate(7);
+  Application::vibrate(-1);
+  EXPECT_EQ(felt, (std::vector<float>{0.3f, ApplicationService::kDefaultVibration, 1.0f, 0.0f}));
 }
 
 TEST(Application, IdentifierHeadlessAndDataPathComeFromTheEngine) {

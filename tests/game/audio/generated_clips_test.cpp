@@ -33,7 +33,9 @@ const Expected kClips[] = {
     {"button_click", 0.09, false},  {"claim", 0.7, false},
     {"level_complete", 1.4, false}, {"alarm", 1.6, true},
     {"pickup", 0.3, false},         {"hurdle", 0.45, false},
-    {"countdown_beep", 0.2, false},
+    {"countdown_beep", 0.2, false}, {"impact", 0.5, false},
+    {"squeal", 1.0, true},          {"engine_loop", 1.0, true},
+    {"chime", 1.0, false},          {"tick", 0.08, false},
 };
 
 AudioClipResult decodeFile(const char* name) {
