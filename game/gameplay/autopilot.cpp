@@ -112,7 +112,15 @@ void Autopilot::beginFrame() {
   if (GameClock::timeScale() <= 0) return;
   // The panel holds the vehicle back until it is closed, as its close button does.
   World& world = Engine::current().world();
-  for (objectivecontroler* panel : world.findObjectsOfType<objectivecontroler>()) {
+  // Found once per scene: a walk of every object each frame costs more than the drive.
+  if (panels_.empty() || !panels_.front()) {
+    panels_.clear();
+    for (objectivecontroler* panel : world.findObjectsOfType<objectivecontroler>(true))
+      panels_.emplace_back(panel);
+  }
+  for (const Ref<objectivecontroler>& ref : panels_) {
+    objectivecontroler* panel = ref.get();
+    if (!panel || !panel->isActiveAndEnabled()) continue;
     if (!panel->objpenal || !panel->objpenal->activeInHierarchy()) continue;
     Log::info("autopilot: closing the objective panel");
     world.guarded(*panel, "hideObjective", [panel] { panel->hideObjective(); });

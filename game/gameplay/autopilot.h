@@ -15,6 +15,7 @@ namespace curbside {
 
 class CourseBuilder;
 class VehicleController;
+class objectivecontroler;
 
 // Drives and parks the level being played through the same inputs a player uses.
 class Autopilot : public EngineSystem {
@@ -59,6 +60,7 @@ class Autopilot : public EngineSystem {
   bool feeding_ = false;  // an automation input is set by us
   Ref<VehicleController> vehicle_;
   Ref<CourseBuilder> builder_;
+  std::vector<Ref<objectivecontroler>> panels_;  // of the loaded scene, active or not
   std::int32_t level_ = -1;
   const LevelCourse* course_ = nullptr;
   std::vector<Run> runs_;
