@@ -56,8 +56,7 @@ void BM_AutopilotAllLevels(benchmark::State& state) {
       double mark = cpuSeconds();
       long played = 0;
       while (PlayerPositionManager::currentLevel != level - 1 || !GameManager::instance ||
-             GameManager::instance.get() == previous || GameClock::timeScale() <= 0 ||
-             played < 1) {
+             GameManager::instance.get() == previous || GameClock::timeScale() <= 0 || played < 1) {
         engine->frame(kFrame);
         ++frames, ++startFrames, ++played;
         if (played > kLevelFrameCap) break;
