@@ -205,9 +205,11 @@ TEST_F(ProgressFlow, ASaveOfTheBuildBeforeLoadsWithEveryValueKept) {
   // Written by the build before the wallet changes (the script beside it): the first run, a
   // daily claim, level 1 by autopilot, settings and counts.
   const fs::path fixture = fs::path(CURBSIDE_FIXTURE_DIR) / "save_before_wallet.db";
-  const PrefDatabase before = PrefDatabase::open(fixture);
-  ASSERT_GT(before.values().size(), 20u);
+  // Read from a copy: opening a store may write to it, and the fixture must stay as it was made.
   fs::create_directories(dataDir_);
+  fs::copy_file(fixture, dataDir_ / "before.db", fs::copy_options::overwrite_existing);
+  const PrefDatabase before = PrefDatabase::open(dataDir_ / "before.db");
+  ASSERT_GT(before.values().size(), 20u);
   fs::copy_file(fixture, dataDir_ / "prefs.db", fs::copy_options::overwrite_existing);
   LogCapture log;
   ASSERT_TRUE(launch(true).scenes().loadNow(0));
