@@ -43,23 +43,26 @@ class JsonFieldReader {
     }
   }
 
-  const nlohmann::json* find(const char* key, bool required, const std::string& expected) {
+  // `expected()` words what the field should hold; it is only built for an error, since the
+  // numbers in it cost more to format than the field costs to read.
+  template <class Expected>
+  const nlohmann::json* find(const char* key, bool required, Expected&& expected) {
     if (!ok_) return nullptr;
     auto it = object_.find(key);
     if (it == object_.end()) {
-      if (required) fail(key, "missing (expected " + expected + ")");
+      if (required) fail(key, "missing (expected " + std::string(expected()) + ")");
       return nullptr;
     }
     return &*it;
   }
 
   void number(const char* key, float& out, float low, float high, bool required = true) {
-    const std::string expected = "a number in " + range(low, high);
+    auto expected = [&] { return "a number in " + range(low, high); };
     const nlohmann::json* j = find(key, required, expected);
     if (!j) return;
     const bool good = j->is_number() && j->get<double>() >= low && j->get<double>() <= high;
     if (!good) {
-      fail(key, "expected " + expected + ", found " + describeJson(*j));
+      fail(key, "expected " + expected() + ", found " + describeJson(*j));
       return;
     }
     out = static_cast<float>(j->get<double>());
@@ -67,20 +70,20 @@ class JsonFieldReader {
 
   void integer(const char* key, std::int32_t& out, std::int32_t low, std::int32_t high,
                bool required = true) {
-    const std::string expected = "a whole number in " + range(low, high);
+    auto expected = [&] { return "a whole number in " + range(low, high); };
     const nlohmann::json* j = find(key, required, expected);
     if (!j) return;
     const bool good =
         j->is_number_integer() && j->get<std::int64_t>() >= low && j->get<std::int64_t>() <= high;
     if (!good) {
-      fail(key, "expected " + expected + ", found " + describeJson(*j));
+      fail(key, "expected " + expected() + ", found " + describeJson(*j));
       return;
     }
     out = static_cast<std::int32_t>(j->get<std::int64_t>());
   }
 
   void boolean(const char* key, bool& out, bool required = true) {
-    const nlohmann::json* j = find(key, required, "true or false");
+    const nlohmann::json* j = find(key, required, [] { return "true or false"; });
     if (!j) return;
     if (!j->is_boolean()) {
       fail(key, "expected true or false, found " + describeJson(*j));
@@ -90,7 +93,7 @@ class JsonFieldReader {
   }
 
   void text(const char* key, std::string& out, bool required = true) {
-    const nlohmann::json* j = find(key, required, "a non-empty string");
+    const nlohmann::json* j = find(key, required, [] { return "a non-empty string"; });
     if (!j) return;
     if (!j->is_string() || j->get<std::string>().empty()) {
       fail(key, "expected a non-empty string, found " + describeJson(*j));
@@ -101,31 +104,31 @@ class JsonFieldReader {
 
   // [x, y] or [x, y, z] (as Vector3 with y taken from the array), each within ±limit.
   void vector(const char* key, Vector3& out, float limit, bool required = true) {
-    const std::string expected = "[x, y, z], each within " + range(-limit, limit);
+    auto expected = [&] { return "[x, y, z], each within " + range(-limit, limit); };
     const nlohmann::json* j = find(key, required, expected);
     if (!j) return;
     float values[3] = {};
     if (!numbers(*j, values, 3, limit)) {
-      fail(key, "expected " + expected + ", found " + describeJson(*j));
+      fail(key, "expected " + expected() + ", found " + describeJson(*j));
       return;
     }
     out = {values[0], values[1], values[2]};
   }
 
   void vector(const char* key, Vector2& out, float limit, bool required = true) {
-    const std::string expected = "[x, y], each within " + range(-limit, limit);
+    auto expected = [&] { return "[x, y], each within " + range(-limit, limit); };
     const nlohmann::json* j = find(key, required, expected);
     if (!j) return;
     float values[2] = {};
     if (!numbers(*j, values, 2, limit)) {
-      fail(key, "expected " + expected + ", found " + describeJson(*j));
+      fail(key, "expected " + expected() + ", found " + describeJson(*j));
       return;
     }
     out = {values[0], values[1]};
   }
 
   const nlohmann::json* object(const char* key, bool required = true) {
-    const nlohmann::json* j = find(key, required, "an object");
+    const nlohmann::json* j = find(key, required, [] { return "an object"; });
     if (j && !j->is_object()) {
       fail(key, "expected an object, found " + describeJson(*j));
       return nullptr;
@@ -134,7 +137,7 @@ class JsonFieldReader {
   }
 
   const nlohmann::json* array(const char* key, bool required = true) {
-    const nlohmann::json* j = find(key, required, "an array");
+    const nlohmann::json* j = find(key, required, [] { return "an array"; });
     if (j && !j->is_array()) {
       fail(key, "expected an array, found " + describeJson(*j));
       return nullptr;

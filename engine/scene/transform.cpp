@@ -59,6 +59,7 @@ void Transform::setSiblingIndex(int index) {
   std::erase(siblings, this);
   index = std::clamp(index, 0, static_cast<int>(siblings.size()));
   siblings.insert(siblings.begin() + index, this);
+  if (World* world = gameObject().world()) world->treeChanged();
 }
 
 Transform* Transform::find(std::string_view path) const {

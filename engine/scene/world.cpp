@@ -35,6 +35,7 @@ GameObject& World::createObject(std::string name, Transform* parent) {
 }
 
 void World::adopt(DetachedTree tree, Scene* scene, Transform* parent) {
+  treeChanged();
   std::vector<GameObject*> roots = tree.roots;
   for (auto& owned : tree.objects) {
     GameObject& object = *owned;
@@ -73,6 +74,7 @@ void World::collectTree(GameObject& object, std::vector<GameObject*>& out) {
 }
 
 void World::refreshActivation(GameObject& object) {
+  treeChanged();
   std::vector<GameObject*> tree;
   collectTree(object, tree);
   std::vector<GameObject*> changed;
@@ -116,6 +118,7 @@ void World::refreshComponent(Component& c) {
 }
 
 void World::reparent(GameObject& object, Transform* newParent) {
+  treeChanged();
   Transform& t = object.transform_;
   if (t.parent_) {
     std::erase(t.parent_->children_, &t);
@@ -137,6 +140,7 @@ void World::reparent(GameObject& object, Transform* newParent) {
 void World::dontDestroyOnLoad(GameObject& object) {
   GameObject& root = object.transform_.root().gameObject();
   if (root.scene_ == &keepAlive_) return;
+  treeChanged();
   if (root.scene_) std::erase(root.scene_->roots_, &root);
   root.scene_ = &keepAlive_;
   keepAlive_.roots_.push_back(&root);
@@ -191,6 +195,8 @@ GameObject* World::find(std::string_view nameOrPath) const {
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
+  for (const TagHit& hit : tagHits_)
+    if (hit.version == treeVersion_ && hit.tag == tag) return hit.found;
   GameObject* found = nullptr;
   forEachObject(
       [&](GameObject& o) {
@@ -199,6 +205,13 @@ GameObject* World::findWithTag(std::string_view tag) const {
         return false;
       },
       false);
+  // Only a few tags are looked up each frame; stale entries are taken over first.
+  auto slot = std::find_if(tagHits_.begin(), tagHits_.end(),
+                           [&](const TagHit& h) { return h.version != treeVersion_; });
+  if (slot == tagHits_.end()) slot = tagHits_.insert(tagHits_.end(), TagHit{});
+  slot->tag = tag;
+  slot->found = found;
+  slot->version = treeVersion_;
   return found;
 }
 
@@ -297,6 +310,7 @@ void World::destroy(Component& component, float delay) {
 }
 
 void World::markDestroying(GameObject& object) {
+  treeChanged();
   object.destroying_ = true;
   for (auto& c : object.components_) c->setDestroying();
   object.transform_.setDestroying();
@@ -304,6 +318,7 @@ void World::markDestroying(GameObject& object) {
 }
 
 void World::runDestroyHooks(GameObject& root) {
+  treeChanged();
   std::vector<GameObject*> tree;
   collectTree(root, tree);
   for (GameObject* o : tree) {

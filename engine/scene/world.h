@@ -42,6 +42,8 @@ class World {
   // Finds search the active scene, then the kept-alive objects, in order; only active objects
   // match. find() also takes a path ("Canvas/Pause").
   GameObject* find(std::string_view nameOrPath) const;
+  // Remembered until the tree changes (an object comes, goes, moves or turns on or off), so a
+  // lookup each frame is cheap; a tag is part of an object before it goes live.
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
   template <class T>
@@ -87,6 +89,8 @@ class World {
   void cancelInvoke(const Component& owner, std::string_view operation);
   bool isInvoking(const Component& owner, std::string_view operation) const;
   void reparent(GameObject& object, Transform* newParent);
+  // The order or the set of objects a walk visits has changed.
+  void treeChanged() { ++treeVersion_; }
 
   std::size_t objectCount() const { return objects_.size(); }
   Clock& clock() { return clock_; }
@@ -143,6 +147,13 @@ class World {
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::uint64_t nextRoutineId_ = 1;
   std::vector<DelayedCall> delayedCalls_;
+  std::uint64_t treeVersion_ = 0;
+  struct TagHit {
+    std::string tag;
+    GameObject* found = nullptr;
+    std::uint64_t version = 0;
+  };
+  mutable std::vector<TagHit> tagHits_;
 };
 
 template <class F>

@@ -66,5 +66,35 @@ TEST(Transform, FindByPathSiblingIndexAndPaths) {
   EXPECT_THROW(canvas.transform().setParent(&resume.transform()), EngineError);
 }
 
+// The tag lookup is remembered between changes of the tree; every kind of change is seen.
+TEST(Transform, TagLookupFollowsEveryChangeOfTheTree) {
+  Engine engine;
+  World& world = engine.world();
+  GameObject& holder = GameObject::create("Holder");
+  GameObject& second = GameObject::create("Second", &holder.transform());
+  second.tag = "Player";
+  GameObject& first = GameObject::create("First", &holder.transform());
+  first.tag = "Player";
+  EXPECT_EQ(world.findWithTag("Player"), &second);
+  EXPECT_EQ(world.findWithTag("Player"), &second);  // remembered
+  EXPECT_EQ(world.findWithTag("Goal"), nullptr);
+  first.transform().setAsFirstSibling();
+  EXPECT_EQ(world.findWithTag("Player"), &first);
+  first.setActive(false);
+  EXPECT_EQ(world.findWithTag("Player"), &second);
+  first.setActive(true);
+  first.transform().setParent(nullptr);  // a root after Holder, so walked after Second
+  EXPECT_EQ(world.findWithTag("Player"), &second);
+  world.destroy(second);
+  EXPECT_EQ(world.findWithTag("Player"), &first);
+  engine.frame(1.0 / 60);
+  GameObject& late = GameObject::create("Late", &holder.transform());
+  late.tag = "Goal";  // as a scene file or a copy sets it, before any lookup
+  EXPECT_EQ(world.findWithTag("Goal"), &late);
+  world.destroy(holder);
+  EXPECT_EQ(world.findWithTag("Goal"), nullptr);
+  EXPECT_EQ(world.findWithTag("Player"), &first);
+}
+
 }  // namespace
 }  // namespace curbside
