@@ -17,6 +17,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/browser_tab.h"
+#endif
 
 extern char** environ;
 
@@ -143,6 +146,9 @@ bool UrlOpener::open(std::string_view url) {
     recorded_.push_back(std::move(address));
     return true;
   }
+#ifdef __EMSCRIPTEN__
+  return openInBrowserTab(address);
+#else
 
   SpawnActions actions;
   posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -191,6 +197,7 @@ bool UrlOpener::open(std::string_view url) {
     reap();  // no thread to spare: wait here rather than leave a zombie
   }
   return true;
+#endif
 }
 
 bool UrlOpener::waitForLaunched(std::chrono::milliseconds timeout) {

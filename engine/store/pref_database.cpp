@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/pref_file.h"
+#include "engine/store/pref_write_through.h"
 
 namespace curbside {
 namespace {
@@ -145,6 +146,7 @@ bool PrefDatabase::save() {
   }
   changed_.clear();
   cleared_ = false;
+  writeThroughSavedFile(path_);
   return true;
 }
 

@@ -38,9 +38,16 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::warning(std::string("game controllers are not available: ") + SDL_GetError());
 
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -57,12 +64,17 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
     error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  // The browser paces frames itself: the loop runs on its animation frames.
+  f->vsync_ = VsyncMode::on;
+#else
   if (!options.vsync)
     SDL_GL_SetSwapInterval(0);
   else if (SDL_GL_SetSwapInterval(-1) == 0)
     f->vsync_ = VsyncMode::adaptive;
   else if (SDL_GL_SetSwapInterval(1) == 0)
     f->vsync_ = VsyncMode::on;
+#endif
   f->maxFramesPerSecond_ = std::max(options.maxFramesPerSecond, 0);
 
   f->renderer_ = GlRenderer::create(error);

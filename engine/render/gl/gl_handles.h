@@ -2,9 +2,9 @@
 // with the context that made it still current.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <utility>
+
+#include "engine/render/gl/gl_api.h"
 
 namespace curbside::gl {
 

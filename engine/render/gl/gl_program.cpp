@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "engine/render/gl/shaders.h"
+
 namespace curbside::gl {
 namespace {
 
@@ -22,7 +24,8 @@ std::string infoLog(GLuint object, bool program) {
 
 GLuint compile(GLenum stage, const char* source, const char* name, std::string& error) {
   GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {shaders::kPreamble, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

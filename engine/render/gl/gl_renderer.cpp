@@ -39,11 +39,13 @@ bool savePng(const RgbaImage& image, const std::filesystem::path& path, std::str
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error,
                                                const GlRendererOptions& options) {
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
     error = "the OpenGL context is version " + std::to_string(epoxy_gl_version() / 10) + "." +
             std::to_string(epoxy_gl_version() % 10) + "; the renderer needs desktop OpenGL 3.3";
     return nullptr;
   }
+#endif
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   r->cache_ = std::make_unique<gl::GpuCache>();
   r->glyphs_ = gl::GlyphCache::create(options.fonts, error);

@@ -26,6 +26,17 @@ bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2 has no texture swizzle: the pages hold white ink and its coverage as two channels.
+constexpr GLint kGlyphInternalFormat = GL_LUMINANCE_ALPHA;
+constexpr GLenum kGlyphFormat = GL_LUMINANCE_ALPHA;
+constexpr std::size_t kGlyphTexelBytes = 2;
+#else
+constexpr GLint kGlyphInternalFormat = GL_R8;
+constexpr GLenum kGlyphFormat = GL_RED;
+constexpr std::size_t kGlyphTexelBytes = 1;
+#endif
+
 bool isBold(FontStyle s) {
   return s == FontStyle::bold || s == FontStyle::boldAndItalic;
 }
@@ -140,29 +151,37 @@ void GlyphCache::rasterise(Face& face, Glyph& g, char32_t ch) {
       Page page;
       page.texture = makeTexture();
       glBindTexture(GL_TEXTURE_2D, page.texture.get());
-      std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+      std::vector<std::uint8_t> zeros(
+          static_cast<std::size_t>(kPageSize) * kPageSize * kGlyphTexelBytes, 0);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                   zeros.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, kGlyphInternalFormat, kPageSize, kPageSize, 0, kGlyphFormat,
+                   GL_UNSIGNED_BYTE, zeros.data());
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#ifndef __EMSCRIPTEN__
       // White ink whose coverage is the alpha, so texts share the images' shader.
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
       pages_.push_back(std::move(page));
     }
     Page& page = pages_.back();
     int ax = page.shelfX, ay = page.shelfY;
     if (w <= kPageSize && h <= kPageSize) {
-      scratch_.resize(static_cast<std::size_t>(w) * h);
+      scratch_.resize(static_cast<std::size_t>(w) * h * kGlyphTexelBytes);
       for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          scratch_[static_cast<std::size_t>(y) * w + x] = alphaAt(left + x, top + y);
+        for (int x = 0; x < w; ++x) {
+          std::uint8_t* texel =
+              scratch_.data() + (static_cast<std::size_t>(y) * w + x) * kGlyphTexelBytes;
+          texel[kGlyphTexelBytes - 1] = alphaAt(left + x, top + y);
+          if (kGlyphTexelBytes == 2) texel[0] = 255;
+        }
       glBindTexture(GL_TEXTURE_2D, page.texture.get());
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, kGlyphFormat, GL_UNSIGNED_BYTE,
+                      scratch_.data());
       page.shelfX += w + kPad;
       page.shelfHeight = std::max(page.shelfHeight, h);
       // The bitmap's left edge sits at the pen when the glyph starts inside its box.

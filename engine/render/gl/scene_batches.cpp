@@ -192,6 +192,8 @@ void SceneRenderer::addInstance(const Item& item, const Frustum& frustum) {
 void SceneRenderer::upload() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
   auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(float));
+  // WebGL reads a length of 0 as "all of the source", which is the whole heap in the browser.
+  if (bytes == 0) return;
   // A fresh store each pass, so the driver never waits for draws still reading the last one.
   glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());

@@ -20,7 +20,7 @@ const glm::mat4 kShadowMapBias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f
 std::unique_ptr<SceneRenderer> SceneRenderer::create(GpuCache& cache, std::string& error) {
   std::vector<Program> scene;
   for (int variant = 0; variant < kSceneVariants; ++variant) {
-    std::string defines = "#version 330 core\n";
+    std::string defines;
     if (variant & kTexturedVariant) defines += "#define TEXTURED\n";
     if (variant & kFogVariant) defines += "#define FOG\n";
     auto program = Program::build("scene", (defines + shaders::kSceneVertex).c_str(),
@@ -137,7 +137,8 @@ void SceneRenderer::renderShadowMap(const Camera* viewer, int width, int height)
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_.get(),
                            0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;  // glDrawBuffers: OpenGL ES has no glDrawBuffer
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     shadowTextureSize_ = size;
     shadowValid_ = false;

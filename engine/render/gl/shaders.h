@@ -1,12 +1,22 @@
-// GLSL 3.30 sources of the renderer's programs.
+// Sources of the renderer's programs, one for both GLSL 3.30 core and GLSL ES 3.00 (WebGL 2):
+// the version line and precisions come first, from kPreamble.
 #pragma once
 
 namespace curbside::gl::shaders {
 
+#ifdef __EMSCRIPTEN__
+// ES has no default float precision in fragment programs, nor any for shadow samplers.
+inline constexpr const char* kPreamble =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+    "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+#else
+inline constexpr const char* kPreamble = "#version 330 core\n";
+#endif
+
 // Lighting is worked out per vertex and only the shadow test per pixel: on a software
 // rasteriser every value handed to the pixels costs, so they get at most seven floats. The
 // scene program is built in variants: TEXTURED for materials with a texture, FOG while the
-// scene has fog; the #version line comes first, from the renderer.
+// scene has fog.
 inline constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -14,7 +24,10 @@ layout(location = 2) in vec2 aUv;
 // Each instance brings its matrices already multiplied for the pass: a vertex program costs a
 // software rasteriser more than the uploads do.
 layout(location = 3) in mat4 aClip;           // locations 3..6
-layout(location = 7) in vec4 aShadowRow[3];   // 7..9
+// Three attributes, not an array: GLSL ES has no array vertex inputs.
+layout(location = 7) in vec4 aShadowRow0;
+layout(location = 8) in vec4 aShadowRow1;
+layout(location = 9) in vec4 aShadowRow2;
 layout(location = 10) in mat3 aNormalMatrix;  // 10..12
 uniform vec3 uLightDirection;
 out vec3 vShadow;
@@ -33,7 +46,7 @@ void main() {
   vDiffuse = max(dot(n, -uLightDirection), 0.0);
   // The light's projection is orthographic: no divide. A non-receiver's rows put every vertex
   // in front of the map.
-  vShadow = vec3(dot(aShadowRow[0], p), dot(aShadowRow[1], p), dot(aShadowRow[2], p));
+  vShadow = vec3(dot(aShadowRow0, p), dot(aShadowRow1, p), dot(aShadowRow2, p));
 #ifdef TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
@@ -93,7 +106,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowVertex = R"(#version 330 core
+inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 aClip;  // locations 3..6
 void main() {
@@ -101,12 +114,12 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowFragment = R"(#version 330 core
+inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
 // A triangle over the whole viewport; each pixel looks up its view direction.
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
 out vec3 vDirection;
 void main() {
@@ -118,7 +131,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
+inline constexpr const char* kSkyFragment = R"(
 in vec3 vDirection;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
@@ -129,7 +142,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiVertex = R"(#version 330 core
+inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -143,7 +156,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
+inline constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
