@@ -98,6 +98,13 @@ std::shared_ptr<Asset> loadMaterial(Engine& engine, const std::string& name, std
         why = keyError(file, key, "expected \"lit\" or \"unlit\", found " + describeJson(value));
         ok = false;
       }
+    } else if (key == "marking") {
+      if (!value.is_boolean()) {
+        why = keyError(file, key, "expected true or false, found " + describeJson(value));
+        ok = false;
+      } else {
+        material->marking = value.get<bool>();
+      }
     } else if (key == "floats" || key == "colors") {
       if (!value.is_object()) {
         why = keyError(file, key, "expected an object of named values");

@@ -33,6 +33,9 @@ constexpr float kSpotBearing = 139;
 constexpr float kSpotPostOffset = 1.25f;
 constexpr float kBayWidth = 2.8f, kBayLength = 5.6f;
 constexpr float kZoneHeight = 2.4f;
+// The bay's paint stands clear of any paving under it (roads are 2 cm), so depth alone would
+// already tell them apart; its material's marking flag settles the rest.
+constexpr float kBayPaintY = 0.035f, kBayPaintThickness = 0.03f;
 constexpr char kHurdleClip[] = "hurdle_lift";
 
 Mesh* builtInMesh(const char* name) {
@@ -257,9 +260,10 @@ void CourseBuilder::buildTrafficLane(const CoursePiece& piece, const std::string
 void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root) {
   GameObject& zone = placed(root, "Parking Zone", course.goalPose);
   box(zone, {kBayWidth, kZoneHeight, kBayLength}, {0, kZoneHeight / 2 + 0.1f, 0}, true);
-  MeshRenderer& bay = model(child(zone.transform(), "Bay", {0, 0.01f, 0}), "Box",
-                            {kBayWidth, 0.02f, kBayLength}, bayMaterial.get());
-  GameObject& circle = child(zone.transform(), "Circle", {0, 0.03f, 0});
+  MeshRenderer& bay = model(child(zone.transform(), "Bay", {0, kBayPaintY, 0}), "Box",
+                            {kBayWidth, kBayPaintThickness, kBayLength}, bayMaterial.get());
+  bay.castShadows = false;
+  GameObject& circle = child(zone.transform(), "Circle", {0, kBayPaintY + 0.03f, 0});
   model(circle, "Cylinder", {3, 0.02f, 3}, markerMaterial.get());
   circle.setActive(false);
   GameObject& confetti = child(zone.transform(), "Confetti", {0, 2.5f, 0});
@@ -282,8 +286,9 @@ void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root)
 
 void CourseBuilder::buildTimedSpot(const LevelCourse& course, Transform& root) {
   const GroundPose& bayPose = course.goalPose;
-  model(placed(root, "Spot Bay", bayPose, 0.01f), "Box", {kBayWidth, 0.02f, kBayLength},
-        bayMaterial.get());
+  model(placed(root, "Spot Bay", bayPose, kBayPaintY), "Box",
+        {kBayWidth, kBayPaintThickness, kBayLength}, bayMaterial.get())
+      .castShadows = false;
   // The post on the left edge, turned so the bay's centre lies at the window's bearing.
   GroundPose post;
   const Vector3 at = bayPose.position() - bayPose.right() * kSpotPostOffset;

@@ -227,7 +227,9 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
   // A pass in parts draws large things first, so the rasteriser's threads have their fill to
   // shade while the many small things are still being sent; a pass in one piece draws them
   // last, so what stands on the ground hides its pixels before they are shaded.
+  // Markings come after everything opaque, so they land on the ground already drawn.
   std::sort(batches_.begin(), batches_.end(), [parts](const Batch& a, const Batch& b) {
+    if (a.marking != b.marking) return b.marking;
     if (a.radius == b.radius) return a.first < b.first;
     return parts > 1 ? a.radius > b.radius : a.radius < b.radius;
   });
@@ -328,8 +330,19 @@ void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
   const int parts = partsFor(total);
   std::int64_t sent = 0;
   int part = 1;
+  bool offset = false;
   for (const Batch& batch : batches_) {
     if (batch.transparent != transparent) continue;
+    if (batch.marking != offset) {
+      // Pulled a few depth steps towards the viewer: paint wins over the surface under it.
+      offset = batch.marking;
+      if (offset) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+      } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+    }
     if (batch.material != bound) {
       bound = batch.material;
       bindMaterial(*batch.material);
@@ -346,6 +359,7 @@ void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
       ++stats_.handOvers;
     }
   }
+  if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 }  // namespace curbside::gl

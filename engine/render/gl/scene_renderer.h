@@ -65,7 +65,7 @@ class SceneRenderer {
     glm::mat4 model{1.0f};
     glm::vec3 center{0.0f};
     float radius = 0;
-    bool transparent = false, mirrored = false, casts = true, receives = true;
+    bool transparent = false, mirrored = false, casts = true, receives = true, marking = false;
   };
   // An item's place in the camera passes: by material and mesh, nearest first.
   struct DrawKey {
@@ -73,14 +73,14 @@ class SceneRenderer {
     GpuMesh* mesh;
     float distance;  // from the main camera to the bounding sphere
     std::uint32_t item;
-    bool transparent, mirrored;
+    bool transparent, mirrored, marking;
   };
   struct Batch {
     const Material* material = nullptr;
     GpuMesh* mesh = nullptr;
     std::size_t first = 0;  // instance index in the uploaded data
     GLsizei count = 0;
-    bool transparent = false, mirrored = false;
+    bool transparent = false, mirrored = false, marking = false;
     float radius = 0;  // of the largest instance
   };
   struct Uniforms {
