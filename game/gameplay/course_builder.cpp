@@ -19,6 +19,7 @@
 #include "game/gameplay/level_setup.h"
 #include "game/gameplay/moving_props.h"
 #include "game/gameplay/pickups_and_hurdles.h"
+#include "game/gameplay/scenery.h"
 #include "game/gameplay/spawners.h"
 #include "game/loading/scene_flow.h"
 
@@ -114,6 +115,7 @@ void CourseBuilder::awake() {
 void CourseBuilder::buildCourse(const LevelCourse& course, Transform& root) {
   if (objective) objective->objectiveText = course.objective;
   for (std::size_t i = 0; i < course.pieces.size(); ++i) buildPiece(course.pieces[i], i, root);
+  Scenery::build(course, root);
   if (course.goal == GoalKind::park)
     buildParkingZone(course, root);
   else

@@ -13,6 +13,7 @@
 #include "game/gameplay/moving_props.h"
 #include "game/gameplay/pickups_and_hurdles.h"
 #include "game/gameplay/presentation.h"
+#include "game/gameplay/scenery.h"
 #include "game/gameplay/spawners.h"
 
 namespace curbside {
@@ -52,6 +53,7 @@ void resetGameplayStatics() {
   GameManager::instance = nullptr;
   TimeManager::isTimerPaused = true;
   TimeManager::maxTime = 120;
+  Scenery::farDetail = true;
 }
 
 }  // namespace curbside

@@ -55,6 +55,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error,
   r->scene_->shadowMapSize = options.shadowMapSize;
   r->scene_->shadowDistance = options.shadowDistance;
   r->scene_->passParts = options.passParts;
+  r->scene_->softShadows = options.softShadows;
   r->ui_ = gl::UiRenderer::create(*r->cache_, *r->glyphs_, error);
   if (!r->ui_) return nullptr;
   return r;

@@ -36,6 +36,7 @@ struct GlRendererOptions {
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;
   int passParts = 4;  // each camera pass goes to the driver in this many parts (1..16)
+  bool softShadows = true;
 };
 
 struct RenderStats {

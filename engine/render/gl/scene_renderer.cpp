@@ -47,7 +47,8 @@ SceneRenderer::Uniforms SceneRenderer::uniformsOf(const Program& p) {
                 p.uniform("uLightColor"),
                 p.uniform("uAmbient"),
                 p.uniform("uFog"),
-                p.uniform("uShadowTexel")};
+                p.uniform("uShadowTexel"),
+                p.uniform("uShadowSoft")};
   p.use();
   glUniform1i(u.texture, 0);
   glUniform1i(u.shadowMap, 1);
@@ -248,6 +249,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
     v.program.use();
     glUniform1i(u.shadows, shadowsOn_ ? 1 : 0);
     glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(std::max(shadowTextureSize_, 1)));
+    glUniform1i(u.shadowSoft, softShadows ? 1 : 0);
     glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
     glUniform3f(u.lightColor, light.x, light.y, light.z);
     const Color& a = environment_.ambientColor;

@@ -46,6 +46,7 @@ class SceneRenderer {
 
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;  // along the main camera's view
+  bool softShadows = true;       // edges blended over a few texels, at four lookups a pixel
   // A tiling software rasteriser shades nothing of a pass before it is handed over, so a large
   // pass is handed over in up to this many parts of at least kIndicesPerPart indices: its
   // threads shade one part while the next is being sent. To a hardware driver the flushes are
@@ -85,7 +86,7 @@ class SceneRenderer {
   };
   struct Uniforms {
     GLint uvTransform, texture, shadowMap, color, lit, shadows, lightDirection, lightColor, ambient,
-        fog, shadowTexel;
+        fog, shadowTexel, shadowSoft;
   };
   // The scene program without what a material or the scene does not use: a value handed from
   // vertices to pixels costs on every pixel of a software rasteriser.
