@@ -104,7 +104,7 @@ struct Side {
   }
 };
 
-void buildRing(Placer& place, const Footprint& f) {
+void buildRing(Placer& place, Placer& far, const Footprint& f) {
   const Side sides[] = {
       {{f.x0, 0, f.z0}, {1, 0, 0}, {0, 0, -1}, f.x1 - f.x0, 90},
       {{f.x1, 0, f.z1}, {-1, 0, 0}, {0, 0, 1}, f.x1 - f.x0, 90},
@@ -145,27 +145,26 @@ void buildRing(Placer& place, const Footprint& f) {
                side.heading + 90)
           .castShadows = false;
     }
-    if (!Scenery::farDetail) continue;
     const float fenceReach = side.length + 2 * kFenceAt;
     const float rot = side.heading;
     for (float y : {0.55f, 1.05f})
-      place.put("Fence Rail", "Box", side.at(mid, kFenceAt, y), {0.05f, 0.08f, fenceReach}, fence,
-                rot);
+      far.put("Fence Rail", "Box", side.at(mid, kFenceAt, y), {0.05f, 0.08f, fenceReach}, fence,
+              rot);
     for (float s = -kFenceAt; s <= side.length + kFenceAt; s += 3)
-      place.put("Fence Post", "Box", side.at(s, kFenceAt, 0.6f), {0.08f, 1.2f, 0.08f}, fence);
+      far.put("Fence Post", "Box", side.at(s, kFenceAt, 0.6f), {0.08f, 1.2f, 0.08f}, fence);
     for (float s = 2; s < side.length; s += kTreeSpacing, ++n) {
       const float tall = 2.2f + vary(n, 1) * 1.4f, crown = 2.4f + vary(n, 2) * 1.2f;
-      place.put("Tree Trunk", "Cylinder", side.at(s, kTreeAt, tall / 2), {0.3f, tall, 0.3f}, trunk);
-      place.put("Tree Crown", "Sphere", side.at(s, kTreeAt, tall + crown * 0.35f),
-                {crown, crown * 1.1f, crown}, leaves);
+      far.put("Tree Trunk", "Cylinder", side.at(s, kTreeAt, tall / 2), {0.3f, tall, 0.3f}, trunk);
+      far.put("Tree Crown", "Sphere", side.at(s, kTreeAt, tall + crown * 0.35f),
+              {crown, crown * 1.1f, crown}, leaves);
     }
     // A row of blocks along the side, each its own width, height and colour.
     for (float s = -kBuildingAt; s < side.length + kBuildingAt; ++n) {
       const float wide = 8 + vary(n, 3) * 6, floors = 2 + std::floor(vary(n, 4) * 5);
       const float tall = floors * 3.2f;
       const Vector3 at = side.at(s + wide / 2, kBuildingAt + kBuildingDepth / 2, tall / 2);
-      place.put("Building", "Box", at, {wide - 0.8f, tall, kBuildingDepth}, walls[n % 3],
-                side.heading + 90);
+      far.put("Building", "Box", at, {wide - 0.8f, tall, kBuildingDepth}, walls[n % 3],
+              side.heading + 90);
       // A band of windows on each floor of the face towards the course.
       for (int floor = 0; floor < static_cast<int>(floors); ++floor)
         place
@@ -207,8 +206,10 @@ void Scenery::build(const LevelCourse& course, Transform& root) {
   const Footprint f = footprintOf(course);
   if (f.empty()) return;
   GameObject& holder = GameObject::create("Scenery", &root);
-  Placer place(holder.transform());
-  buildRing(place, f);
+  GameObject& farther = GameObject::create("Far", &holder.transform());
+  Placer place(holder.transform()), far(farther.transform());
+  buildRing(place, far, f);
+  farther.setActive(farDetail);
   Material* white = place.material("scenery_road_paint");
   for (const CoursePiece& piece : course.pieces)
     if (piece.kind == PieceKind::road) paintRoad(place, piece, white);

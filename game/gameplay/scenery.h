@@ -10,8 +10,9 @@
 namespace curbside {
 
 struct Scenery {
-  // The farther rows (buildings, trees, fences) cost frames on a weak machine; the picture's
-  // low quality leaves them out and keeps the kerbs, pavements, lamps and road paint.
+  // The farther rows (buildings, trees, fences; under "Scenery/Far") cost frames on a weak
+  // machine: the picture's low quality hides them and keeps the kerbs, pavements, lamps and
+  // road paint.
   static inline bool farDetail = true;
 
   // Places the scenery of the course under root, around the footprint of its pieces.

@@ -18,8 +18,8 @@ struct DesktopOptions {
   bool vsync = true;               // adaptive where the driver has it, else plain
   int maxFramesPerSecond = 240;    // 0: no cap
   float deadZone = 0.2f;           // of gamepad sticks and triggers
-  // The picture's cost: multisampled edges (where the context offers them), soft shadow edges
-  // and the shadow map's size in texels.
+  // The picture's cost: multisampled edges (as many samples as the context offers, up to
+  // this), soft shadow edges and the shadow map's size in texels.
   int multisamples = 4;  // 0: none
   bool softShadows = true;
   int shadowMapSize = 2048;

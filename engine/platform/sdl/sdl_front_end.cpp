@@ -53,23 +53,14 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // Multisampled edges where the display offers them; without, the window opens plain.
-  for (int samples : {std::clamp(options.multisamples, 0, 16), 0}) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    f->window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(options.width, 1), std::max(options.height, 1), flags);
-    if (f->window_) f->context_ = SDL_GL_CreateContext(f->window_);
-    if (f->context_ || samples == 0) break;
-    Log::info(std::string("no multisampled window (") + SDL_GetError() + "); edges stay plain");
-    if (f->window_) SDL_DestroyWindow(f->window_);
-    f->window_ = nullptr;
-  }
+  f->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(options.width, 1), std::max(options.height, 1), flags);
   if (!f->window_) {
     error = std::string("the window cannot be opened: ") + SDL_GetError();
     return nullptr;
   }
+  f->context_ = SDL_GL_CreateContext(f->window_);
   if (!f->context_) {
     error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
@@ -90,6 +81,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
   GlRendererOptions picture;
   picture.softShadows = options.softShadows;
   picture.shadowMapSize = options.shadowMapSize;
+  picture.multisamples = options.multisamples;
   f->renderer_ = GlRenderer::create(error, picture);
   if (!f->renderer_) {
     error = "the renderer cannot start: " + error;

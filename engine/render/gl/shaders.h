@@ -86,10 +86,10 @@ float lightReaching() {
   float bias = uShadowTexel * (2.1 - 1.5 * vDiffuse);
   // One comparison with linear filtering: the sampler blends the four nearest depth tests.
   if (uShadowSoft == 0) return texture(uShadowMap, vec3(p.xy, p.z - bias));
-  // Four such comparisons a texel apart blend a tent over 4 x 4 texels: the edge of a shadow
+  // Four such comparisons half a texel apart blend a tent over 3 x 3 texels: a shadow's edge
   // fades over the texels instead of stepping along them.
-  float z = p.z - 2.0 * bias;
-  float o = uShadowTexel;
+  float o = 0.5 * uShadowTexel;
+  float z = p.z - bias;
   return 0.25 * (texture(uShadowMap, vec3(p.x - o, p.y - o, z)) +
                  texture(uShadowMap, vec3(p.x + o, p.y - o, z)) +
                  texture(uShadowMap, vec3(p.x - o, p.y + o, z)) +
