@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     desktop.multisamples = low ? 0 : 4;
     desktop.softShadows = !low;
     desktop.shadowMapSize = low ? 1024 : 2048;
+    desktop.shadowDistance = low ? 40 : 30;
     desktop.maxFramesPerSecond = maxFps;
     desktop.frames = frames;
     desktop.screenshot = screenshot;

@@ -47,6 +47,7 @@ struct Bench {
       options.multisamples = quality == kHigh ? 4 : 0;
       options.softShadows = quality == kHigh;
       options.shadowMapSize = quality == kHigh ? 2048 : 1024;
+      options.shadowDistance = quality == kHigh ? 30 : 40;
       r = GlRenderer::create(error, options);
     }
     return r.get();

@@ -23,7 +23,8 @@ struct DesktopOptions {
   int multisamples = 4;  // 0: none
   bool softShadows = true;
   int shadowMapSize = 2048;
-  long long frames = -1;  // quit after this many frames; -1 runs until the game quits
+  float shadowDistance = 30;  // metres along the view that get shadows; nearer is finer
+  long long frames = -1;      // quit after this many frames; -1 runs until the game quits
   // Saved as PNG after the last of `frames` frames (after the first when no count is given).
   std::filesystem::path screenshot;
 };
