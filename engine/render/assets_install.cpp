@@ -26,6 +26,8 @@ std::shared_ptr<Mesh> builtInMesh(const std::string& name) {
     mesh = Mesh::plane(1, 1);
   else if (name == "Cylinder")
     mesh = Mesh::cylinder(0.5f, 1.0f);
+  else if (name == "Cone")
+    mesh = Mesh::cone(0.5f, 1.0f);
   else if (name == "Sphere")
     mesh = Mesh::sphere(0.5f);
   else if (name == "Wheel")

@@ -136,18 +136,14 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
     case PieceKind::parked: {
       GameObject& car = placed(root, "Parked Car" + n, piece.pose);
       box(car, s, {0, s.y / 2, 0});
-      Material* paint = parkedMaterial.get();
-      model(child(car.transform(), "Body", {0, s.y * 0.3f, 0}), "Box", {s.x, s.y * 0.5f, s.z},
-            paint);
-      model(child(car.transform(), "Cabin", {0, s.y * 0.75f, -s.z * 0.05f}), "Box",
-            {s.x * 0.9f, s.y * 0.45f, s.z * 0.5f}, paint);
+      Scenery::car(car.transform(), s, parkedMaterial.get());
       break;
     }
     case PieceKind::cone: {
       GameObject& cone = placed(root, "Cone" + n, piece.pose);
       cone.addComponent<Rigidbody>().mass = 3;
       box(cone, s, {0, s.y / 2, 0});
-      model(child(cone.transform(), "Model", {0, s.y / 2, 0}), "Cylinder", s, coneMaterial.get());
+      Scenery::cone(cone.transform(), s, coneMaterial.get());
       break;
     }
     case PieceKind::hazard: {
@@ -240,10 +236,7 @@ void CourseBuilder::buildTrafficLane(const CoursePiece& piece, const std::string
   Rigidbody& body = car.addComponent<Rigidbody>();
   body.isKinematic = true;
   box(car, {s.x, 1.4f, 4.2f}, {0, 0.8f, 0});
-  model(child(car.transform(), "Body", {0, 0.55f, 0}), "Box", {s.x, 0.7f, 4.2f},
-        trafficMaterial.get());
-  model(child(car.transform(), "Cabin", {0, 1.15f, -0.3f}), "Box", {s.x * 0.85f, 0.55f, 2.1f},
-        trafficMaterial.get());
+  Scenery::car(car.transform(), {s.x, 1.45f, 4.2f}, trafficMaterial.get());
   forward& drive = car.addComponent<forward>();
   drive.whichposition = {0, 0, 1};
   drive.speed = kMetresPerFrame;

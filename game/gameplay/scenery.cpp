@@ -202,6 +202,61 @@ void paintRoad(Placer& place, const CoursePiece& road, Material* white) {
 
 }  // namespace
 
+void Scenery::car(Transform& parent, Vector3 s, Material* paint) {
+  Placer place(parent);
+  Material* glass = place.material("vehicle_glass");
+  Material* tyre = place.material("vehicle_tyre");
+  Material* trim = place.material("vehicle_trim");
+  Material* front = place.material("vehicle_headlight");
+  Material* back = place.material("vehicle_taillight");
+  const float wheel = std::min(0.36f * s.y, 0.36f), bodyLow = wheel * 0.9f;
+  const float bodyTall = s.y * 0.42f, cabinTall = s.y - bodyLow - bodyTall;
+  const float bodyY = bodyLow + bodyTall / 2, cabinY = bodyLow + bodyTall + cabinTall / 2;
+  place.put("Body", "Box", {0, bodyY, 0}, {s.x, bodyTall, s.z}, paint);
+  place.put("Cabin", "Box", {0, cabinY, -s.z * 0.06f}, {s.x * 0.84f, cabinTall, s.z * 0.48f},
+            paint);
+  place
+      .put("Windscreen", "Box", {0, cabinY, s.z * 0.18f + 0.01f},
+           {s.x * 0.76f, cabinTall * 0.72f, 0.04f}, glass)
+      .castShadows = false;
+  place
+      .put("Windows", "Box", {0, cabinY + cabinTall * 0.05f, -s.z * 0.06f},
+           {s.x * 0.85f, cabinTall * 0.5f, s.z * 0.42f}, glass)
+      .castShadows = false;
+  place
+      .put("Rear Window", "Box", {0, cabinY, -s.z * 0.3f - 0.01f},
+           {s.x * 0.7f, cabinTall * 0.6f, 0.04f}, glass)
+      .castShadows = false;
+  for (float side : {-1.0f, 1.0f}) {
+    place
+        .put("Headlight", "Box", {side * s.x * 0.34f, bodyY + bodyTall * 0.15f, s.z / 2 + 0.01f},
+             {s.x * 0.2f, bodyTall * 0.28f, 0.04f}, front)
+        .castShadows = false;
+    place
+        .put("Taillight", "Box", {side * s.x * 0.36f, bodyY + bodyTall * 0.15f, -s.z / 2 - 0.01f},
+             {s.x * 0.16f, bodyTall * 0.28f, 0.04f}, back)
+        .castShadows = false;
+    for (float end : {-1.0f, 1.0f})
+      place.put("Wheel", "Wheel", {side * (s.x / 2 - 0.1f), wheel, end * s.z * 0.32f},
+                {0.24f / 0.25f, 2 * wheel, 2 * wheel}, tyre);
+  }
+  for (float end : {-1.0f, 1.0f})
+    place.put("Bumper", "Box", {0, bodyLow + 0.08f, end * (s.z / 2 + 0.04f)},
+              {s.x * 1.02f, 0.16f, 0.1f}, trim);
+}
+
+void Scenery::cone(Transform& parent, Vector3 s, Material* paint) {
+  Placer place(parent);
+  Material* band = place.material("scenery_cone_band");
+  const float foot = 0.04f, tall = s.y - foot;
+  place.put("Foot", "Box", {0, foot / 2, 0}, {s.x, foot, s.z}, paint);
+  place.put("Cone", "Cone", {0, foot + tall / 2, 0}, {s.x * 0.8f, tall, s.z * 0.8f}, paint);
+  // The band sits a little proud of the cone where the cone is that wide.
+  const float at = 0.55f, wide = s.x * 0.8f * (1 - at) + 0.02f;
+  place.put("Band", "Cylinder", {0, foot + tall * at, 0}, {wide, tall * 0.14f, wide}, band)
+      .castShadows = false;
+}
+
 void Scenery::build(const LevelCourse& course, Transform& root) {
   const Footprint f = footprintOf(course);
   if (f.empty()) return;

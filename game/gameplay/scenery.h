@@ -4,6 +4,7 @@
 // driving is the same with or without it.
 #pragma once
 
+#include "engine/render/material.h"
 #include "engine/scene/transform.h"
 #include "game/gameplay/level_table.h"
 
@@ -17,6 +18,12 @@ struct Scenery {
 
   // Places the scenery of the course under root, around the footprint of its pieces.
   static void build(const LevelCourse& course, Transform& root);
+
+  // A car's looks under parent, standing on its origin and facing +z: body, cabin, glass,
+  // lights, bumpers and four wheels, `size` wide, tall and long, in `paint`.
+  static void car(Transform& parent, Vector3 size, Material* paint);
+  // A traffic cone under parent, standing on its origin: a square foot, the cone and a band.
+  static void cone(Transform& parent, Vector3 size, Material* paint);
 };
 
 }  // namespace curbside
