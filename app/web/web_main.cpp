@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -30,12 +31,16 @@ struct WebGame {
   ScriptDriver driver;
   long long frameCount = 0;
   double frameMillisecondsTotal = 0;
+  double firstFrameEnd = 0, lastFrameEnd = 0;
 };
 
-// The page's own reading of the frame times (for its figures): frames run and their mean, in ms.
+// The page's own reading of the frames (for tests and figures): how many ran, the mean time the
+// game took for one, the mean time from one to the next, and the scene on screen.
 // clang-format off
-EM_JS(void, curbside_report_frame, (double frames, double meanMilliseconds, const char* scene), {
-  Module.frameStats = {frames: frames, meanMs: meanMilliseconds, scene: UTF8ToString(scene)};
+EM_JS(void, curbside_report_frame, (double frames, double meanMilliseconds,
+                                    double meanIntervalMilliseconds, const char* scene), {
+  Module.frameStats = {frames: frames, meanMs: meanMilliseconds,
+                       meanIntervalMs: meanIntervalMilliseconds, scene: UTF8ToString(scene)};
 });
 EM_JS(void, curbside_report_failure, (const char* text), {
   Module.scriptFailure = UTF8ToString(text);
@@ -76,7 +81,11 @@ int main(int argc, char** argv) {
 
   EngineOptions options;
   options.contentDir = kContentDir;
-  options.dataDir = kDataDir;
+  // Anyone can send a link with a script in it: scripted runs keep saves of their own, beside the
+  // player's, so a link can never spend or wipe the player's progress.
+  options.dataDir = game->script ? std::filesystem::path(kDataDir) / "scripted" : kDataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
   options.headless = false;
   registerAllTypes();
   game->engine = std::make_unique<Engine>(options);
@@ -108,11 +117,17 @@ int main(int argc, char** argv) {
     return s == ScriptRunner::Status::running;
   };
   auto afterFrame = [running](double milliseconds) {
-    ++running->frameCount;
-    running->frameMillisecondsTotal += milliseconds;
-    curbside_report_frame(static_cast<double>(running->frameCount),
-                          running->frameMillisecondsTotal / running->frameCount,
-                          running->engine->scenes().currentName().c_str());
+    WebGame& g = *running;
+    const double now = emscripten_get_now();
+    if (g.frameCount == 0) g.firstFrameEnd = now;
+    g.lastFrameEnd = now;
+    ++g.frameCount;
+    g.frameMillisecondsTotal += milliseconds;
+    const double interval =
+        g.frameCount > 1 ? (g.lastFrameEnd - g.firstFrameEnd) / (g.frameCount - 1) : 0;
+    curbside_report_frame(static_cast<double>(g.frameCount),
+                          g.frameMillisecondsTotal / g.frameCount, interval,
+                          g.engine->scenes().currentName().c_str());
   };
   std::string error;
   // Without a script the loop is interactive: it idles while the page is out of focus.

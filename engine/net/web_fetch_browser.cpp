@@ -75,7 +75,7 @@ EM_JS(void, curbside_fetch_start, (int owner, double id, const char* address, do
                                    int connectMs, int totalMs, int stallMs), {
   const url = UTF8ToString(address);
   const controller = new AbortController();
-  let why = '';
+  let why = "";
   const abort = (reason) => { if (!why) { why = reason; controller.abort(); } };
   const total = setTimeout(() => abort('took longer than ' + totalMs + ' ms'), totalMs);
   let stall = setTimeout(() => abort('no answer within ' + connectMs + ' ms'), connectMs);
@@ -136,7 +136,7 @@ EM_JS(void, curbside_fetch_start, (int owner, double id, const char* address, do
       const body = new Uint8Array(size);
       let at = 0;
       for (const chunk of chunks) { body.set(chunk, at); at += chunk.length; }
-      finish(status, body, '');
+      finish(status, body, "");
     } catch (e) {
       finish(status, null, why || ('the request failed (' + (e && e.message || e) + ')'));
     }

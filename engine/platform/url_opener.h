@@ -11,7 +11,8 @@
 namespace curbside {
 
 // Only http and https addresses are opened. The browser is reached through `xdg-open`, found on
-// PATH and started with the address as its single argument, never through a shell. A refused
+// PATH and started with the address as its single argument, never through a shell; in the
+// browser build, accepted addresses open in a new tab that cannot reach the game's page. A refused
 // address writes one warning, `Refused to open address "<address>": <reason>`, with control
 // bytes in the address written as \xNN, and starts nothing.
 class UrlOpener {

@@ -3,6 +3,7 @@
 #include "game/services/analytics_service.h"
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
@@ -110,12 +111,20 @@ AnalyticsService& AnalyticsService::current() {
 }
 
 void AnalyticsService::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
-  workers_.emplace_back([file = logFile_, mailbox = mailbox_, done = std::move(done)]() mutable {
+  auto probe = [file = logFile_, mailbox = mailbox_, done = std::move(done)]() mutable {
     DependencyStatus status = probeLog(file);
     mailbox->post([done = std::move(done), status] {
       if (done) done(status);
     });
-  });
+  };
+  // Where no thread can be started (a browser page) the probe runs here; the answer still
+  // arrives through the mailbox at the next frame, as it would from a worker.
+  auto shared = std::make_shared<decltype(probe)>(std::move(probe));
+  try {
+    workers_.emplace_back([shared] { (*shared)(); });
+  } catch (const std::system_error&) {
+    (*shared)();
+  }
 }
 
 void AnalyticsService::beginFrame() {

@@ -86,7 +86,8 @@
       fail('The game stopped: ' + what);
     },
     print: function (text) { console.log(text); },
-    printErr: function (text) { console.error(text); },
+    // The game's log goes to stderr; only its errors are the console's errors.
+    printErr: function (text) { (/^error\b/.test(text) ? console.error : console.log)(text); },
   };
   window.addEventListener('error', function (event) { fail('The game stopped: ' + event.message); });
 })();
