@@ -170,8 +170,8 @@ Mesh Mesh::cone(float radius, float height, int segments) {
     m.uvs.push_back({u, 1});
   }
   for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
-    std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
-    m.indices.insert(m.indices.end(), {b0, t1, t0, b0, b1, t1});
+    std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2;
+    m.indices.insert(m.indices.end(), {b0, b1, t0});  // the top edge is the point
   }
   auto centre = static_cast<std::uint32_t>(m.vertices.size());
   m.vertices.push_back({0, -hy, 0});

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/scene/game_object.h"
@@ -32,19 +32,19 @@ struct Bench {
   Bench() : window(kWidth, kHeight), attempt("curbside-level-render-bench") {
     if (!window.ok()) return;
     SDL_GL_SetSwapInterval(0);
-    if (GlRenderer* r = with(kHigh, 4))
+    if (GlRenderer* r = with(kHigh, 4, 4))
       attempt.engine().findSystem<UiSystem>()->setTextMeasure(r->textMeasure());
   }
   ~Bench() {
     if (auto* ui = attempt.engine().findSystem<UiSystem>()) ui->setTextMeasure({});
   }
   // The settings the game's --quality gives the window (app/main.cpp).
-  GlRenderer* with(int quality, int passParts) {
-    auto& r = renderers[{quality, passParts}];
+  GlRenderer* with(int quality, int passParts, int samples) {
+    auto& r = renderers[{quality, passParts, samples}];
     if (!r) {
       GlRendererOptions options;
       options.passParts = passParts;
-      options.multisamples = quality == kHigh ? 4 : 0;
+      options.multisamples = samples;
       options.softShadows = quality == kHigh;
       options.shadowMapSize = quality == kHigh ? 2048 : 1024;
       options.shadowDistance = quality == kHigh ? 30 : 40;
@@ -58,7 +58,7 @@ struct Bench {
   }
   testing::GlWindow window;
   bench::Attempt attempt;
-  std::map<std::pair<int, int>, std::unique_ptr<GlRenderer>> renderers;
+  std::map<std::tuple<int, int, int>, std::unique_ptr<GlRenderer>> renderers;
   std::string error;
   std::int64_t frame = 0;
 };
@@ -70,12 +70,13 @@ Bench* bench() {
 }
 
 // Arguments: the picture quality (0 low, 1 high), the parts each pass is handed to the driver
-// in at most.
+// in at most, and the samples a pixel (the game's high quality takes 4, low 1).
 void BM_LevelFrame(benchmark::State& state) {
   Bench* b = bench();
   if (!b || !b->window.ok()) return state.SkipWithError("no display or window");
   const int quality = static_cast<int>(state.range(0));
-  GlRenderer* renderer = b->with(quality, static_cast<int>(state.range(1)));
+  GlRenderer* renderer =
+      b->with(quality, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   if (!renderer) return state.SkipWithError(b->error.c_str());
   b->showFarScenery(quality == kHigh);
   Engine& engine = b->attempt.engine();
@@ -104,9 +105,10 @@ void BM_LevelFrame(benchmark::State& state) {
   b->showFarScenery(true);
 }
 BENCHMARK(BM_LevelFrame)
-    ->Args({kHigh, 4})
-    ->Args({kHigh, 1})
-    ->Args({kLow, 4})
+    ->Args({kHigh, 4, 4})
+    ->Args({kHigh, 1, 4})
+    ->Args({kHigh, 4, 0})  // what the multisampling costs
+    ->Args({kLow, 4, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
