@@ -167,9 +167,8 @@ void buildRing(Placer& place, Placer& far, const Footprint& f) {
               side.heading + 90);
       // A band of windows on each floor of the face towards the course.
       for (int floor = 0; floor < static_cast<int>(floors); ++floor)
-        place
-            .put("Windows", "Box", side.at(s + wide / 2, kBuildingAt - 0.03f, 1.7f + floor * 3.2f),
-                 {wide - 2.4f, 1.3f, 0.1f}, window, side.heading + 90)
+        far.put("Windows", "Box", side.at(s + wide / 2, kBuildingAt - 0.03f, 1.7f + floor * 3.2f),
+                {wide - 2.4f, 1.3f, 0.1f}, window, side.heading + 90)
             .castShadows = false;
       s += wide;
     }
