@@ -15,6 +15,7 @@
 #include "engine/store/data_folder_lock.h"
 #include "game/gameplay/autopilot.h"
 #include "game/gameplay/game_flow.h"
+#include "game/gameplay/scenery.h"
 
 #ifndef CURBSIDE_VERSION
 #define CURBSIDE_VERSION "0.0.0"
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 using namespace curbside;
 
 namespace {
+
+constexpr char kQualityKey[] = "picture_quality";
 
 // An installed game reads the content installed beside it; a build-tree game reads the sources'.
 fs::path findContentDir(const char* argv0) {
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
        autopilotKeyboard = false;
   int frames = -1, maxFps = 0, level = 0;
   float renderScale = 1.0f;
-  std::string dataDir, size, scriptFile, traceFile, screenshot, logLevel = "warning";
+  std::string quality, dataDir, size, scriptFile, traceFile, screenshot, logLevel = "warning";
   CLI::Option* headlessFlag = app.add_flag(
       "--headless", headless, "Run without a window or audio device, at fixed 1/60 s frames");
   app.add_flag("--windowed", windowed, "Play in a window")->excludes(headlessFlag);
@@ -81,6 +84,10 @@ int main(int argc, char** argv) {
                    ? std::string()
                    : std::string("expected a number from 0.25 to 2");
       });
+  app.add_option("--quality", quality,
+                 "Picture quality: high (default) or low, for weaker machines: no edge smoothing, "
+                 "hard shadow edges, no farther scenery; remembered for later runs")
+      ->check(CLI::IsMember({"low", "high"}));
   app.add_option("--max-fps", maxFps, "Frame cap, frames a second (0: none, vsync paces)")
       ->check(CLI::Range(0, 1000));
   app.add_option("--level", level, "Start at this level (1 to 200), skipping the menus")
@@ -111,8 +118,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << e.what() << "\n"
               << "usage: curbside [--help] [--version] [--headless] [--windowed | --fullscreen] "
-              << "[--size WxH] [--render-scale F] [--max-fps N] [--level N] [--autopilot] "
-                 "[--autopilot-keyboard] "
+              << "[--size WxH] [--render-scale F] [--quality low|high] [--max-fps N] [--level N] "
+                 "[--autopilot] [--autopilot-keyboard] "
                  "[--data-dir DIR] [--log-level LEVEL] "
                  "[--frames N] "
                  "[--script FILE] [--trace FILE] [--screenshot FILE]\n";
@@ -173,6 +180,16 @@ int main(int argc, char** argv) {
 
   registerAllTypes();
   Engine engine(options);
+  // The picture quality a player picked stays picked until they pick another.
+  if (quality.empty()) quality = engine.prefs().getString(kQualityKey, "high");
+  if (quality != "low" && quality != "high") {
+    Log::warning("the stored picture quality \"" + quality +
+                 "\" is neither low nor high; using high");
+    quality = "high";
+  } else
+    engine.prefs().setString(kQualityKey, quality);
+  const bool low = quality == "low";
+  Scenery::farDetail = !low;
   installGameLayers(engine, headless);
   if (level > 0) {
     if (!startAtLevel(engine, level)) return 1;
@@ -206,6 +223,10 @@ int main(int argc, char** argv) {
     desktop.fullscreen = fullscreen;
     if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &desktop.width, &desktop.height);
     desktop.renderScale = renderScale;
+    desktop.multisamples = low ? 0 : 4;
+    desktop.softShadows = !low;
+    desktop.shadowMapSize = low ? 1024 : 2048;
+    desktop.shadowDistance = low ? 40 : 30;
     desktop.maxFramesPerSecond = maxFps;
     desktop.frames = frames;
     desktop.screenshot = screenshot;

@@ -27,6 +27,8 @@ std::shared_ptr<Mesh> builtInMesh(const std::string& name) {
     mesh = Mesh::plane(1, 1);
   else if (name == "Cylinder")
     mesh = Mesh::cylinder(0.5f, 1.0f);
+  else if (name == "Cone")
+    mesh = Mesh::cone(0.5f, 1.0f);
   else if (name == "Sphere")
     mesh = Mesh::sphere(0.5f);
   else if (name == "Wheel")
@@ -98,6 +100,13 @@ std::shared_ptr<Asset> loadMaterial(Engine& engine, const std::string& name, std
       } else {
         why = keyError(file, key, "expected \"lit\" or \"unlit\", found " + describeJson(value));
         ok = false;
+      }
+    } else if (key == "marking") {
+      if (!value.is_boolean()) {
+        why = keyError(file, key, "expected true or false, found " + describeJson(value));
+        ok = false;
+      } else {
+        material->marking = value.get<bool>();
       }
     } else if (key == "floats" || key == "colors") {
       if (!value.is_object()) {

@@ -22,6 +22,9 @@ class Material : public Asset {
   Vector2 mainTextureScale = Vector2::one();
   Vector2 mainTextureOffset;
   ShaderKind shader = ShaderKind::lit;
+  // Paint on a surface (bay lines, lane lines): drawn after the other opaque objects and pulled
+  // towards the viewer, so it never flickers against the ground it lies on.
+  bool marking = false;
 
   // "color" names the main colour, so a property written by name and the field stay one value.
   static constexpr std::string_view kColorProperty = "color";

@@ -152,6 +152,46 @@ Mesh Mesh::cylinder(float radius, float height, int segments) {
   return m;
 }
 
+Mesh Mesh::cone(float radius, float height, int segments) {
+  segments = std::max(segments, 3);
+  Mesh m;
+  float hy = height * 0.5f;
+  // The side as the cylinder's, with the top ring shrunk to the point; normals lean up by the
+  // slope so the side shades round.
+  const float length = std::sqrt(radius * radius + height * height);
+  for (int i = 0; i <= segments; ++i) {
+    float u = static_cast<float>(i) / segments;
+    float angle = u * 2.0f * kPi;
+    Vector3 out = onCircle(height / length, angle, radius / length);
+    m.vertices.push_back(onCircle(radius, angle, -hy));
+    m.vertices.push_back({0, hy, 0});
+    m.normals.insert(m.normals.end(), 2, out);
+    m.uvs.push_back({u, 0});
+    m.uvs.push_back({u, 1});
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    std::uint32_t b0 = 2 * i, t0 = b0 + 1, b1 = b0 + 2;
+    m.indices.insert(m.indices.end(), {b0, b1, t0});  // the top edge is the point
+  }
+  auto centre = static_cast<std::uint32_t>(m.vertices.size());
+  m.vertices.push_back({0, -hy, 0});
+  m.normals.push_back(Vector3::down());
+  m.uvs.push_back({0.5f, 0.5f});
+  for (int i = 0; i < segments; ++i) {
+    float angle = static_cast<float>(i) / segments * 2.0f * kPi;
+    m.vertices.push_back(onCircle(radius, angle, -hy));
+    m.normals.push_back(Vector3::down());
+    m.uvs.push_back({0.5f + 0.5f * std::sin(angle), 0.5f + 0.5f * std::cos(angle)});
+  }
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+    std::uint32_t a = centre + 1 + i;
+    std::uint32_t b = centre + 1 + (i + 1) % static_cast<std::uint32_t>(segments);
+    m.indices.insert(m.indices.end(), {centre, b, a});
+  }
+  m.recalculateBounds();
+  return m;
+}
+
 Mesh Mesh::sphere(float radius, int rings, int segments) {
   rings = std::max(rings, 2);
   segments = std::max(segments, 3);

@@ -75,6 +75,8 @@ class Mesh : public Asset {
   // Axis along y, with flat caps.
   static Mesh cylinder(float radius, float height, int segments = 24);
   static Mesh sphere(float radius, int rings = 12, int segments = 24);
+  // Axis along y, the point at the top, a flat base.
+  static Mesh cone(float radius, float height, int segments = 24);
   // A cylinder lying on its side with its axle along x, as a car wheel sits.
   static Mesh wheel(float radius, float width);
   // One mesh of many, each part moved by its pose; a mirrored part keeps its faces outward.

@@ -26,6 +26,7 @@
 #include "game/gameplay/level_timer.h"
 #include "game/gameplay/moving_props.h"
 #include "game/gameplay/pickups_and_hurdles.h"
+#include "game/gameplay/scenery.h"
 #include "game/gameplay/spawners.h"
 #include "game/loading/scene_flow.h"
 
@@ -39,6 +40,9 @@ namespace {
 constexpr float kSpotBearing = 139;
 constexpr float kSpotPostOffset = 1.25f;
 constexpr float kSpotZone = 3.4f;
+// The bay's paint stands clear of any paving under it (roads are 2 cm), so depth alone would
+// already tell them apart; its material's marking flag settles the rest.
+constexpr float kBayPaintY = 0.035f, kBayPaintThickness = 0.03f;
 constexpr float kZoneHeight = 2.4f;
 constexpr char kHurdleClip[] = "hurdle_lift";
 constexpr float kFlat = 0.05f;
@@ -131,6 +135,7 @@ void CourseBuilder::buildCourse(const LevelCourse& course, Transform& root) {
     hazardBar->transform().parent()->gameObject().setActive(hazard);
   }
   for (std::size_t i = 0; i < course.pieces.size(); ++i) buildPiece(course.pieces[i], i, root);
+  Scenery::build(course, root);
   if (course.goal == GoalKind::park)
     buildParkingZone(course, root);
   else
@@ -197,10 +202,10 @@ void CourseBuilder::buildPlain(const CoursePiece& piece, const KitEntry& entry,
           .castShadows = s.y > kFlat;
       break;
     case PieceShape::car:
-      model(child(object.transform(), "Body", {0, s.y * 0.3f, 0}), "Box", {s.x, s.y * 0.5f, s.z},
-            look);
-      model(child(object.transform(), "Cabin", {0, s.y * 0.75f, -s.z * 0.05f}), "Box",
-            {s.x * 0.9f, s.y * 0.45f, s.z * 0.5f}, look);
+      Scenery::car(object.transform(), s, look);
+      break;
+    case PieceShape::cone:
+      Scenery::cone(object.transform(), s, look);
       break;
     case PieceShape::none:
       break;
@@ -360,9 +365,10 @@ void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root)
   const Vector2 size = course.goalSize;
   GameObject& zone = placed(root, "Parking Zone", course.goalPose);
   box(zone, {size.x, kZoneHeight, size.y}, {0, kZoneHeight / 2 + 0.1f, 0}, true);
-  MeshRenderer& bay = model(child(zone.transform(), "Bay", {0, 0.012f, 0}), "Box",
-                            {size.x, 0.02f, size.y}, bayMaterial.get());
-  GameObject& circle = child(zone.transform(), "Circle", {0, 0.03f, 0});
+  MeshRenderer& bay = model(child(zone.transform(), "Bay", {0, kBayPaintY, 0}), "Box",
+                            {size.x, kBayPaintThickness, size.y}, bayMaterial.get());
+  bay.castShadows = false;
+  GameObject& circle = child(zone.transform(), "Circle", {0, kBayPaintY + 0.03f, 0});
   model(circle, "Cylinder", {3, 0.02f, 3}, markerMaterial.get());
   circle.setActive(false);
   GameObject& confetti = child(zone.transform(), "Confetti", {0, 2.5f, 0});
@@ -396,8 +402,9 @@ void CourseBuilder::buildParkingZone(const LevelCourse& course, Transform& root)
 
 void CourseBuilder::buildTimedSpot(const LevelCourse& course, Transform& root) {
   const GroundPose& bayPose = course.goalPose;
-  model(placed(root, "Spot Bay", bayPose, 0.012f), "Box",
-        {course.goalSize.x, 0.02f, course.goalSize.y}, bayMaterial.get());
+  model(placed(root, "Spot Bay", bayPose, kBayPaintY), "Box",
+        {course.goalSize.x, kBayPaintThickness, course.goalSize.y}, bayMaterial.get())
+      .castShadows = false;
   // The post on the left edge, turned so the bay's centre lies at the window's bearing.
   GroundPose post;
   const Vector3 at = bayPose.position() - bayPose.right() * kSpotPostOffset;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kBehaviourNames[] = {"none", "hazard", "hurdle", "pickup", "finish",
                                            "lane", "turn",   "slide",  "circle"};
-constexpr const char* kShapeNames[] = {"box", "cylinder", "car", "none"};
+constexpr const char* kShapeNames[] = {"box", "cylinder", "car", "cone", "none"};
 constexpr const char* kColliderNames[] = {"solid", "trigger", "none"};
 
 template <class E, std::size_t N>

@@ -29,7 +29,7 @@ enum class PieceBehaviour {
   circle,  // the prefab's part goes round the piece's middle at `speed` metres per second
 };
 
-enum class PieceShape { box, cylinder, car, none };
+enum class PieceShape { box, cylinder, car, cone, none };
 enum class PieceCollider { solid, trigger, none };
 
 struct KitEntry {

@@ -15,6 +15,7 @@
 #include "game/gameplay/parking_aids.h"
 #include "game/gameplay/pickups_and_hurdles.h"
 #include "game/gameplay/presentation.h"
+#include "game/gameplay/scenery.h"
 #include "game/gameplay/spawners.h"
 
 namespace curbside {
@@ -58,6 +59,7 @@ void resetGameplayStatics() {
   GameManager::instance = nullptr;
   TimeManager::isTimerPaused = true;
   TimeManager::maxTime = 120;
+  Scenery::farDetail = true;
 }
 
 }  // namespace curbside

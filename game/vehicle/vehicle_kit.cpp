@@ -12,6 +12,7 @@
 #include "game/vehicle/touch_controls.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/vehicle_data.h"
+#include "game/vehicle/vehicle_lights.h"
 
 namespace curbside {
 namespace {
@@ -76,6 +77,7 @@ void registerVehicleTypes() {
   TypeRegistry& registry = TypeRegistry::instance();
   registry.add<VehicleController>("VehicleController");
   registry.add<ChaseCamera>("ChaseCamera");
+  registry.add<VehicleLights>("VehicleLights");
   registry.add<TouchDrivingControl>("TouchDrivingControl");
   registry.add<SteeringWheel>("SteeringWheel");
   registry.add<SteerButton>("SteerButton");

@@ -1,13 +1,18 @@
 // Frames of a real course as the player sees it, at 1280 x 720 on Mesa's software rasteriser
 // under a private Xvfb: the game's frame, the 3D passes and the HUD, with the renderer handing
 // its passes over in parts (its default) and whole. A guard for tuning done on the synthetic
-// scene of render_bench: a course has few, large things and is bound by the rasteriser.
+// scene of render_bench: a course has few, large things and is bound by the rasteriser. Each
+// frame is timed at the high picture quality (multisampled, soft shadows, the whole scenery)
+// and the low one, beside a frame that only clears the window and shows it.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/ui_system.h"
 #include "tests/bench/level_attempt.h"
 #include "tests/bench/render_support.h"
@@ -19,20 +24,42 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-// One window and attempt for the whole run; a renderer for each way of handing passes over.
+constexpr int kLow = 0, kHigh = 1;
+
+// One window and attempt for the whole run; a renderer for each quality and way of handing
+// passes over.
 struct Bench {
   Bench() : window(kWidth, kHeight), attempt("curbside-level-render-bench") {
     if (!window.ok()) return;
     SDL_GL_SetSwapInterval(0);
-    if (GlRenderer* r = byPassParts.with(4))
+    if (GlRenderer* r = with(kHigh, 4, 4))
       attempt.engine().findSystem<UiSystem>()->setTextMeasure(r->textMeasure());
   }
   ~Bench() {
     if (auto* ui = attempt.engine().findSystem<UiSystem>()) ui->setTextMeasure({});
   }
+  // The settings the game's --quality gives the window (app/main.cpp).
+  GlRenderer* with(int quality, int passParts, int samples) {
+    auto& r = renderers[{quality, passParts, samples}];
+    if (!r) {
+      GlRendererOptions options;
+      options.passParts = passParts;
+      options.multisamples = samples;
+      options.softShadows = quality == kHigh;
+      options.shadowMapSize = quality == kHigh ? 2048 : 1024;
+      options.shadowDistance = quality == kHigh ? 30 : 40;
+      r = GlRenderer::create(error, options);
+    }
+    return r.get();
+  }
+  // Low quality leaves out the farther scenery, as a course built at low quality does.
+  void showFarScenery(bool on) {
+    if (GameObject* far = attempt.engine().world().find("Far")) far->setActive(on);
+  }
   testing::GlWindow window;
   bench::Attempt attempt;
-  bench::RenderersByPassParts byPassParts;
+  std::map<std::tuple<int, int, int>, std::unique_ptr<GlRenderer>> renderers;
+  std::string error;
   std::int64_t frame = 0;
 };
 
@@ -42,12 +69,16 @@ Bench* bench() {
   return &b;
 }
 
-// Argument: the parts each pass is handed to the driver in at most.
+// Arguments: the picture quality (0 low, 1 high), the parts each pass is handed to the driver
+// in at most, and the samples a pixel (the game's high quality takes 4, low 1).
 void BM_LevelFrame(benchmark::State& state) {
   Bench* b = bench();
   if (!b || !b->window.ok()) return state.SkipWithError("no display or window");
-  GlRenderer* renderer = b->byPassParts.with(static_cast<int>(state.range(0)));
-  if (!renderer) return state.SkipWithError(b->byPassParts.error().c_str());
+  const int quality = static_cast<int>(state.range(0));
+  GlRenderer* renderer =
+      b->with(quality, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  if (!renderer) return state.SkipWithError(b->error.c_str());
+  b->showFarScenery(quality == kHigh);
   Engine& engine = b->attempt.engine();
   int shadowRedraws = 0;
   auto frame = [&] {
@@ -69,9 +100,32 @@ void BM_LevelFrame(benchmark::State& state) {
   RenderStats s = renderer->stats();
   state.counters["drawCalls"] = s.scene.drawCalls;
   state.counters["instances"] = s.scene.instances;
-  state.SetLabel("level " + std::to_string(b->attempt.level()));
+  state.SetLabel("level " + std::to_string(b->attempt.level()) +
+                 (quality == kHigh ? ", high quality" : ", low quality"));
+  b->showFarScenery(true);
 }
-BENCHMARK(BM_LevelFrame)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFrame)
+    ->Args({kHigh, 4, 4})
+    ->Args({kHigh, 1, 4})
+    ->Args({kHigh, 4, 0})  // what the multisampling costs
+    ->Args({kLow, 4, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor under every frame above: clearing the window and showing it, nothing drawn.
+void BM_ClearOnlyFrame(benchmark::State& state) {
+  Bench* b = bench();
+  if (!b || !b->window.ok()) return state.SkipWithError("no display or window");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, kWidth, kHeight);
+  glClearColor(0.5f, 0.6f, 0.7f, 1);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    b->window.swap();
+    glFinish();
+  }
+}
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace curbside

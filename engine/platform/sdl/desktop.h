@@ -18,7 +18,13 @@ struct DesktopOptions {
   bool vsync = true;               // adaptive where the driver has it, else plain
   int maxFramesPerSecond = 240;    // 0: no cap
   float deadZone = 0.2f;           // of gamepad sticks and triggers
-  long long frames = -1;           // quit after this many frames; -1 runs until the game quits
+  // The picture's cost: multisampled edges (as many samples as the context offers, up to
+  // this), soft shadow edges and the shadow map's size in texels.
+  int multisamples = 4;  // 0: none
+  bool softShadows = true;
+  int shadowMapSize = 2048;
+  float shadowDistance = 30;  // metres along the view that get shadows; nearer is finer
+  long long frames = -1;      // quit after this many frames; -1 runs until the game quits
   // Saved as PNG after the last of `frames` frames (after the first when no count is given).
   std::filesystem::path screenshot;
 };

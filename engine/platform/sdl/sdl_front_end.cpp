@@ -1,6 +1,7 @@
 // Window, context, vsync, event routing and frame pacing.
 #include "engine/platform/sdl/sdl_front_end.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -77,7 +78,12 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
 #endif
   f->maxFramesPerSecond_ = std::max(options.maxFramesPerSecond, 0);
 
-  f->renderer_ = GlRenderer::create(error);
+  GlRendererOptions picture;
+  picture.softShadows = options.softShadows;
+  picture.shadowMapSize = options.shadowMapSize;
+  picture.multisamples = options.multisamples;
+  picture.shadowDistance = options.shadowDistance;
+  f->renderer_ = GlRenderer::create(error, picture);
   if (!f->renderer_) {
     error = "the renderer cannot start: " + error;
     return nullptr;

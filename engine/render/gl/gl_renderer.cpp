@@ -55,6 +55,13 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error,
   r->scene_->shadowMapSize = options.shadowMapSize;
   r->scene_->shadowDistance = options.shadowDistance;
   r->scene_->passParts = options.passParts;
+  r->scene_->softShadows = options.softShadows;
+  if (options.multisamples > 0) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    r->samples_ = std::clamp(options.multisamples, 0, static_cast<int>(most));
+    if (r->samples_ == 1) r->samples_ = 0;
+  }
   r->ui_ = gl::UiRenderer::create(*r->cache_, *r->glyphs_, error);
   if (!r->ui_) return nullptr;
   return r;
@@ -89,22 +96,54 @@ void GlRenderer::ensureSceneTarget(int width, int height) {
   targetHeight_ = height;
 }
 
+void GlRenderer::ensureMultisampleTarget(int width, int height) {
+  if (multisampleTarget_ && width == multisampleWidth_ && height == multisampleHeight_) return;
+  multisampleTarget_ = gl::makeFramebuffer();
+  multisampleColor_ = gl::makeRenderbuffer();
+  multisampleDepth_ = gl::makeRenderbuffer();
+  glBindRenderbuffer(GL_RENDERBUFFER, multisampleColor_.get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, multisampleDepth_.get());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, multisampleTarget_.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            multisampleColor_.get());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                            multisampleDepth_.get());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  multisampleWidth_ = width;
+  multisampleHeight_ = height;
+}
+
 void GlRenderer::render(Engine& engine, int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   cache_->beginFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (std::fabs(renderScale_ - 1.0f) < 1e-3f) {
+  const bool scaled = std::fabs(renderScale_ - 1.0f) >= 1e-3f;
+  if (!scaled && samples_ == 0) {
     scene_->render(engine, width_, height_);
   } else {
-    int w = std::max(1, static_cast<int>(std::lround(width_ * renderScale_)));
-    int h = std::max(1, static_cast<int>(std::lround(height_ * renderScale_)));
+    int w = scaled ? std::max(1, static_cast<int>(std::lround(width_ * renderScale_))) : width_;
+    int h = scaled ? std::max(1, static_cast<int>(std::lround(height_ * renderScale_))) : height_;
     ensureSceneTarget(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.get());
-    scene_->render(engine, w, h);
+    if (samples_ > 0) {
+      // Resolved into the plain target first: a multisampled blit needs the same format on
+      // both sides, which the window's own buffer need not have.
+      ensureMultisampleTarget(w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, multisampleTarget_.get());
+      scene_->render(engine, w, h);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampleTarget_.get());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget_.get());
+      glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.get());
+      scene_->render(engine, w, h);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      scaled ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   UiSystem* ui = engine.findSystem<UiSystem>();

@@ -36,6 +36,10 @@ struct GlRendererOptions {
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;
   int passParts = 4;  // each camera pass goes to the driver in this many parts (1..16)
+  bool softShadows = true;
+  // The 3D picture is drawn with this many samples a pixel (as many as the context offers, up
+  // to this) and resolved, so edges are smoothed; 0 draws one sample a pixel.
+  int multisamples = 0;
 };
 
 struct RenderStats {
@@ -75,6 +79,7 @@ class GlRenderer {
  private:
   GlRenderer() = default;
   void ensureSceneTarget(int width, int height);
+  void ensureMultisampleTarget(int width, int height);
 
   std::unique_ptr<gl::GpuCache> cache_;
   std::unique_ptr<gl::GlyphCache> glyphs_;
@@ -86,6 +91,10 @@ class GlRenderer {
   gl::Framebuffer sceneTarget_;
   gl::Renderbuffer sceneColor_, sceneDepth_;
   int targetWidth_ = 0, targetHeight_ = 0;
+  int samples_ = 0;
+  gl::Framebuffer multisampleTarget_;
+  gl::Renderbuffer multisampleColor_, multisampleDepth_;
+  int multisampleWidth_ = 0, multisampleHeight_ = 0;
 };
 
 }  // namespace curbside

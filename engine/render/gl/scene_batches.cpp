@@ -109,11 +109,12 @@ void SceneRenderer::orderItems(const Camera* viewer) {
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
     drawOrder_.push_back({item.material, item.mesh, glm::length(item.center - eye) - item.radius,
-                          static_cast<std::uint32_t>(i), item.transparent, item.mirrored});
+                          static_cast<std::uint32_t>(i), item.transparent, item.mirrored,
+                          item.marking});
   }
   std::sort(drawOrder_.begin(), drawOrder_.end(), [](const DrawKey& a, const DrawKey& b) {
-    return std::tie(a.transparent, a.material, a.mesh, a.mirrored, a.distance) <
-           std::tie(b.transparent, b.material, b.mesh, b.mirrored, b.distance);
+    return std::tie(a.transparent, a.marking, a.material, a.mesh, a.mirrored, a.distance) <
+           std::tie(b.transparent, b.marking, b.material, b.mesh, b.mirrored, b.distance);
   });
 }
 
@@ -134,6 +135,7 @@ void SceneRenderer::addRenderer(const MeshRenderer& renderer) {
   item.center = glm::vec3(item.model * glm::vec4(b.center.x, b.center.y, b.center.z, 1));
   item.radius = b.extents.magnitude() * scale;
   item.transparent = isTransparent(*material);
+  item.marking = material->marking;
   item.casts = renderer.castShadows;
   item.receives = renderer.receiveShadows;
   items_.push_back(item);
@@ -165,7 +167,8 @@ void SceneRenderer::addInstance(const Item& item, const Frustum& frustum) {
   Batch* last = batches_.empty() ? nullptr : &batches_.back();
   bool sameMaterial = last && (pass_.shadowPass || last->material == item.material);
   if (!(sameMaterial && last->mesh == item.mesh && last->mirrored == item.mirrored))
-    batches_.push_back({item.material, item.mesh, index, 0, item.transparent, item.mirrored});
+    batches_.push_back(
+        {item.material, item.mesh, index, 0, item.transparent, item.mirrored, item.marking});
   ++batches_.back().count;
   batches_.back().radius = std::max(batches_.back().radius, item.radius);
   const std::size_t at = instances_.size();

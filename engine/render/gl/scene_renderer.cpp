@@ -47,7 +47,8 @@ SceneRenderer::Uniforms SceneRenderer::uniformsOf(const Program& p) {
                 p.uniform("uLightColor"),
                 p.uniform("uAmbient"),
                 p.uniform("uFog"),
-                p.uniform("uShadowTexel")};
+                p.uniform("uShadowTexel"),
+                p.uniform("uShadowSoft")};
   p.use();
   glUniform1i(u.texture, 0);
   glUniform1i(u.shadowMap, 1);
@@ -227,7 +228,9 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
   // A pass in parts draws large things first, so the rasteriser's threads have their fill to
   // shade while the many small things are still being sent; a pass in one piece draws them
   // last, so what stands on the ground hides its pixels before they are shaded.
+  // Markings come after everything opaque, so they land on the ground already drawn.
   std::sort(batches_.begin(), batches_.end(), [parts](const Batch& a, const Batch& b) {
+    if (a.marking != b.marking) return b.marking;
     if (a.radius == b.radius) return a.first < b.first;
     return parts > 1 ? a.radius > b.radius : a.radius < b.radius;
   });
@@ -246,6 +249,7 @@ void SceneRenderer::drawCamera(const Camera& camera, const PixelRect& rect) {
     v.program.use();
     glUniform1i(u.shadows, shadowsOn_ ? 1 : 0);
     glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(std::max(shadowTextureSize_, 1)));
+    glUniform1i(u.shadowSoft, softShadows ? 1 : 0);
     glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
     glUniform3f(u.lightColor, light.x, light.y, light.z);
     const Color& a = environment_.ambientColor;
@@ -328,8 +332,19 @@ void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
   const int parts = partsFor(total);
   std::int64_t sent = 0;
   int part = 1;
+  bool offset = false;
   for (const Batch& batch : batches_) {
     if (batch.transparent != transparent) continue;
+    if (batch.marking != offset) {
+      // Pulled a few depth steps towards the viewer: paint wins over the surface under it.
+      offset = batch.marking;
+      if (offset) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+      } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+    }
     if (batch.material != bound) {
       bound = batch.material;
       bindMaterial(*batch.material);
@@ -346,6 +361,7 @@ void SceneRenderer::drawBatches(const CameraView& /*view*/, bool transparent) {
       ++stats_.handOvers;
     }
   }
+  if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 }  // namespace curbside::gl

@@ -46,6 +46,7 @@ class SceneRenderer {
 
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;  // along the main camera's view
+  bool softShadows = true;       // edges blended over a few texels, at four lookups a pixel
   // A tiling software rasteriser shades nothing of a pass before it is handed over, so a large
   // pass is handed over in up to this many parts of at least kIndicesPerPart indices: its
   // threads shade one part while the next is being sent. To a hardware driver the flushes are
@@ -65,7 +66,7 @@ class SceneRenderer {
     glm::mat4 model{1.0f};
     glm::vec3 center{0.0f};
     float radius = 0;
-    bool transparent = false, mirrored = false, casts = true, receives = true;
+    bool transparent = false, mirrored = false, casts = true, receives = true, marking = false;
   };
   // An item's place in the camera passes: by material and mesh, nearest first.
   struct DrawKey {
@@ -73,19 +74,19 @@ class SceneRenderer {
     GpuMesh* mesh;
     float distance;  // from the main camera to the bounding sphere
     std::uint32_t item;
-    bool transparent, mirrored;
+    bool transparent, mirrored, marking;
   };
   struct Batch {
     const Material* material = nullptr;
     GpuMesh* mesh = nullptr;
     std::size_t first = 0;  // instance index in the uploaded data
     GLsizei count = 0;
-    bool transparent = false, mirrored = false;
+    bool transparent = false, mirrored = false, marking = false;
     float radius = 0;  // of the largest instance
   };
   struct Uniforms {
     GLint uvTransform, texture, shadowMap, color, lit, shadows, lightDirection, lightColor, ambient,
-        fog, shadowTexel;
+        fog, shadowTexel, shadowSoft;
   };
   // The scene program without what a material or the scene does not use: a value handed from
   // vertices to pixels costs on every pixel of a software rasteriser.

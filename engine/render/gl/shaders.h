@@ -68,6 +68,7 @@ uniform int uShadows;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowTexel;
+uniform int uShadowSoft;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -84,7 +85,15 @@ float lightReaching() {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = uShadowTexel * (2.1 - 1.5 * vDiffuse);
   // One comparison with linear filtering: the sampler blends the four nearest depth tests.
-  return texture(uShadowMap, vec3(p.xy, p.z - bias));
+  if (uShadowSoft == 0) return texture(uShadowMap, vec3(p.xy, p.z - bias));
+  // Four such comparisons half a texel apart blend a tent over 3 x 3 texels: a shadow's edge
+  // fades over the texels instead of stepping along them.
+  float o = 0.5 * uShadowTexel;
+  float z = p.z - bias;
+  return 0.25 * (texture(uShadowMap, vec3(p.x - o, p.y - o, z)) +
+                 texture(uShadowMap, vec3(p.x + o, p.y - o, z)) +
+                 texture(uShadowMap, vec3(p.x - o, p.y + o, z)) +
+                 texture(uShadowMap, vec3(p.x + o, p.y + o, z)));
 }
 
 void main() {

@@ -38,6 +38,7 @@ TEST(Mesh, ProceduralShapesAreWellFormedWithTheirSizes) {
        {2, 3, 4}},
       {"plane", [] { return Mesh::plane(5, 7); }, {5, 0, 7}},
       {"cylinder", [] { return Mesh::cylinder(0.5f, 2.0f, 16); }, {1, 2, 1}},
+      {"cone", [] { return Mesh::cone(0.5f, 2.0f, 16); }, {1, 2, 1}},
       {"sphere", [] { return Mesh::sphere(1.5f, 8, 12); }, {3, 3, 3}},
       {"wheel", [] { return Mesh::wheel(0.4f, 0.3f); }, {0.3f, 0.8f, 0.8f}},
       {"thin cylinder", [] { return Mesh::cylinder(1.0f, 1.0f, 1); }, {1.73f, 1, 1.5f}},

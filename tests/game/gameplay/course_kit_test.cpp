@@ -48,7 +48,7 @@ TEST(CourseKit, ErrorsNameTheEntryAndTheField) {
   } cases[] = {
       {"missing", "kit.json: pieces.kerb: missing"},
       {"unknown", "kit.json: pieces.tree: not a piece kind"},
-      {"shape", "kit.json: pieces.kerb.shape: expected one of box, cylinder, car, none"},
+      {"shape", "kit.json: pieces.kerb.shape: expected one of box, cylinder, car, cone, none"},
       {"prefab", "kit.json: pieces.walker.prefab: missing"},
   };
   for (const Case& c : cases) {
