@@ -6,8 +6,8 @@ as SVG files (no libraries needed):
     python3 tools/levels/draw_maps.py --all DIR   # and one map per level in DIR
 
 North (+z) is up. Roads are grey, walls and kerbs pale, parked cars blue-grey, the goal
-yellow, the start a green arrow; the route the autopilot was given is a dotted line, red
-where it reverses. Moving things: turning gates show their sweep, sliders their travel,
+yellow, the start a green arrow, and a dotted line from the start to the goal (through a route,
+red where it reverses, when a table still carries one). Moving things: turning gates show their sweep, sliders their travel,
 crossing cars and walkers their lane.
 """
 import json
@@ -112,8 +112,9 @@ def map_svg(level, n, x0, y0, size, label=True):
     out.append(poly(goal_corners(g), "#f2b705",
                     ' stroke="#ff8c00" stroke-width="1.5"' if g["kind"] == "spot" else ""))
     # The route, from the start.
-    pts = [level["start"]["at"]] + [q if isinstance(q, list) else q["at"] for q in level["route"]]
-    rev = [False] + [isinstance(q, dict) and q.get("reverse", False) for q in level["route"]]
+    route = level.get("route", [])  # the autopilot plans its own way; a table may still carry one
+    pts = [level["start"]["at"]] + [q if isinstance(q, list) else q["at"] for q in route]
+    rev = [False] + [isinstance(q, dict) and q.get("reverse", False) for q in route]
     pts.append(g["at"])
     rev.append(rev[-1])
     for i in range(len(pts) - 1):

@@ -142,7 +142,7 @@ def make_level(n, rng, measured):
                        "movingObstacles": len(c.moving),
                        "movingSpeed": round(max(c.moving, default=0), 2),
                        "trafficDensity": round(c.traffic, 2)},
-        "pieces": c.pieces, "route": c.route,
+        "pieces": c.pieces,
     }
     return level
 
