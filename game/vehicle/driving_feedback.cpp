@@ -44,6 +44,10 @@ void DrivingFeedback::listenTo(VehicleController& controller) {
   };
 }
 
+void DrivingFeedback::fixedUpdate() {
+  vibrationsBeforeStep_ = Application::vibrationCount();
+}
+
 void DrivingFeedback::update() {
   VehicleController* controller = findVehicle();
   if (!controller) return;
@@ -69,7 +73,9 @@ void DrivingFeedback::impact(float impulse, Vector3 point, Vector3 normal) {
   }
   ChaseCamera* camera = chaseCamera ? chaseCamera.get() : ChaseCamera::instance();
   if (camera) camera->shake(maxShake * (0.25f + 0.75f * strength));
-  Application::vibrate(0.35f + 0.65f * strength);
+  // Two requests in one step are one knock felt twice.
+  if (Application::vibrationCount() == vibrationsBeforeStep_)
+    Application::vibrate(0.35f + 0.65f * strength);
 }
 
 void DrivingFeedback::updateEngine(const VehicleController& controller, float seconds) {

@@ -32,12 +32,15 @@ class DrivingFeedback : public Behaviour {
   float engineVolume = 0.45f;  // at full throttle
   float squealVolume = 0.6f;
 
+  void fixedUpdate() override;
   void update() override;
   void onDestroy() override;
 
   // A knock of the given push at a world point; what a contact of the vehicle calls.
   void impact(float impulse, Vector3 point, Vector3 normal);
-  // Knocks loud enough to be heard since the scene started.
+  // Knocks loud enough to be heard since the scene started. A knock that something else already
+  // buzzed the device for in the same step (the vehicle's own handler, bumping a barrier) does
+  // not buzz it a second time.
   int impactCount() const { return impacts_; }
   // How much the tyres slide now, 0..1.
   float slip() const { return slip_; }
@@ -52,6 +55,7 @@ class DrivingFeedback : public Behaviour {
 
   Ref<GameObject> listened_;
   int impacts_ = 0;
+  int vibrationsBeforeStep_ = 0;  // the device's vibration count as this physics step began
   float slip_ = 0;
   float engineLevel_ = 0;  // smoothed throttle
   RandomGenerator random_{11u};

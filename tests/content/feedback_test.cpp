@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/recording_backend.h"
+#include "engine/platform/application.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
@@ -57,6 +58,36 @@ TEST_F(Feedback, DrivingIntoTheEndWallPlaysTheImpactSound) {
   ASSERT_NE(impact, nullptr) << "the impact sound never reached the backend";
   EXPECT_EQ(impact->clipName, "impact");
   EXPECT_GE(impact->playCount, 1);
+}
+
+// Level 4's barrier stands straight ahead. Run into hard, the car's own handler buzzes for the
+// barrier in the same step as the knock; nudged, the car rocks back onto the lifting arm and
+// touches it again. Either way one bump is one buzz and one sound, louder the harder it hit.
+TEST_F(Feedback, OneBumpIntoABarrierBuzzesOnceAndSoundsAsHardAsItHit) {
+  struct Case {
+    const char* bump;
+    int upFrames;  // Up held from the start, then the car rolls on
+  };
+  std::vector<float> volumes;
+  for (Case c : {Case{"hard", 200}, Case{"gentle", 70}}) {
+    SCOPED_TRACE(c.bump);
+    launchAt(4);
+    ASSERT_EQ(play(std::string(kStart) + R"({"frames": 2})"), "");
+    const int vibrations = Application::vibrationCount();
+    ASSERT_EQ(play(R"({"keys": ["UpArrow"], "frames": )" + std::to_string(c.upFrames) +
+                   "}\n{\"frames\": 300}"),
+              "");
+    auto* feedback = engine().world().findObjectOfType<DrivingFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->impactCount(), 1);
+    EXPECT_EQ(Application::vibrationCount() - vibrations, 1);
+    const VoiceRecord* impact = voiceOf("Feedback/Impact");
+    ASSERT_NE(impact, nullptr) << "the bump was not heard";
+    EXPECT_EQ(impact->playCount, 1);
+    volumes.push_back(impact->volume);
+  }
+  ASSERT_EQ(volumes.size(), 2u);
+  EXPECT_GT(volumes[0], volumes[1] + 0.3f) << "a hard knock sounds louder than a nudge";
 }
 
 TEST_F(Feedback, TheEngineRisesWithSpeedAndTyresSquealUnderHardBraking) {
