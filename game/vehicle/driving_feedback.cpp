@@ -68,8 +68,16 @@ void DrivingFeedback::impact(float impulse, Vector3 point, Vector3 normal) {
     s->play();
   }
   if (ParticleBurst* p = sparks.get(); p && p->isActiveAndEnabled()) {
-    p->speed = 2.5f + 4 * strength;
-    p->emit(point + normal * 0.05f, normal + Vector3::up() * 0.5f);
+    p->speed = 3 + 5 * strength;
+    p->size = sparkSize * (0.5f + 0.5f * strength);
+    // Off the surface and up, and along it when the car scrapes by.
+    Vector3 direction = normal + Vector3::up() * 0.5f;
+    if (const VehicleController* v = vehicle.get(); v && v->body()) {
+      const Vector3 velocity = v->body()->velocity();
+      const Vector3 along = velocity - normal * Vector3::dot(velocity, normal);
+      if (along.magnitude() > 1) direction += along.normalized() * 0.7f;
+    }
+    p->emit(point + normal * 0.05f, direction);
   }
   ChaseCamera* camera = chaseCamera ? chaseCamera.get() : ChaseCamera::instance();
   if (camera) camera->shake(maxShake * (0.25f + 0.75f * strength));
@@ -130,6 +138,7 @@ void DrivingFeedback::reflect(TypeInfo<DrivingFeedback>& t) {
       .field("minImpulse", &DrivingFeedback::minImpulse)
       .field("maxImpulse", &DrivingFeedback::maxImpulse)
       .field("maxShake", &DrivingFeedback::maxShake)
+      .field("sparkSize", &DrivingFeedback::sparkSize)
       .field("engineVolume", &DrivingFeedback::engineVolume)
       .field("squealVolume", &DrivingFeedback::squealVolume);
 }

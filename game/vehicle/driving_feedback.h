@@ -29,6 +29,7 @@ class DrivingFeedback : public Behaviour {
   float minImpulse = 600;
   float maxImpulse = 9000;
   float maxShake = 0.35f;      // metres the camera jolts for the hardest knock
+  float sparkSize = 0.22f;     // edge of a spark at the hardest knock; half that at the softest
   float engineVolume = 0.45f;  // at full throttle
   float squealVolume = 0.6f;
 

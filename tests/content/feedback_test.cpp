@@ -62,13 +62,14 @@ TEST_F(Feedback, DrivingIntoTheEndWallPlaysTheImpactSound) {
 
 // Level 4's barrier stands straight ahead. Run into hard, the car's own handler buzzes for the
 // barrier in the same step as the knock; nudged, the car rocks back onto the lifting arm and
-// touches it again. Either way one bump is one buzz and one sound, louder the harder it hit.
+// touches it again. Either way one bump is one buzz and one sound, louder and with bigger sparks
+// the harder it hit.
 TEST_F(Feedback, OneBumpIntoABarrierBuzzesOnceAndSoundsAsHardAsItHit) {
   struct Case {
     const char* bump;
     int upFrames;  // Up held from the start, then the car rolls on
   };
-  std::vector<float> volumes;
+  std::vector<float> volumes, sparks;
   for (Case c : {Case{"hard", 200}, Case{"gentle", 70}}) {
     SCOPED_TRACE(c.bump);
     launchAt(4);
@@ -85,9 +86,11 @@ TEST_F(Feedback, OneBumpIntoABarrierBuzzesOnceAndSoundsAsHardAsItHit) {
     ASSERT_NE(impact, nullptr) << "the bump was not heard";
     EXPECT_EQ(impact->playCount, 1);
     volumes.push_back(impact->volume);
+    sparks.push_back(feedback->sparks->size);
   }
   ASSERT_EQ(volumes.size(), 2u);
   EXPECT_GT(volumes[0], volumes[1] + 0.3f) << "a hard knock sounds louder than a nudge";
+  EXPECT_GT(sparks[0], sparks[1] * 1.3f) << "and throws bigger sparks";
 }
 
 TEST_F(Feedback, TheEngineRisesWithSpeedAndTyresSquealUnderHardBraking) {
