@@ -9,6 +9,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "game/gameplay/autopilot.h"
 #include "game/gameplay/level_table.h"
 #include "game/gameplay/level_timer.h"
 #include "game/vehicle/controls_reveal.h"
@@ -91,6 +92,25 @@ TEST_F(Feedback, OneBumpIntoABarrierBuzzesOnceAndSoundsAsHardAsItHit) {
   ASSERT_EQ(volumes.size(), 2u);
   EXPECT_GT(volumes[0], volumes[1] + 0.3f) << "a hard knock sounds louder than a nudge";
   EXPECT_GT(sparks[0], sparks[1] * 1.3f) << "and throws bigger sparks";
+}
+
+// Parking throws one burst of confetti over the bay with one chime, however long the car stays.
+TEST_F(Feedback, ParkingBurstsConfettiWithOneChime) {
+  launchAt(1);
+  engine().findSystem<Autopilot>()->engage(true, Autopilot::Controls::analog);
+  ASSERT_EQ(play(R"({"until_active": "Confetti", "timeout": 90}
+{"frames": 2})"),
+            "");
+  GameObject* confetti = engine().world().find("Confetti");
+  ASSERT_NE(confetti, nullptr) << "no burst on success";
+  auto* burst = confetti->getComponent<ParticleBurst>();
+  ASSERT_NE(burst, nullptr);
+  EXPECT_GT(burst->liveCount(), 0);
+  ASSERT_EQ(play(R"({"frames": 300})"), "");
+  const VoiceRecord* chime = voiceOf("Confetti");
+  ASSERT_NE(chime, nullptr) << "the chime never reached the backend";
+  EXPECT_EQ(chime->clipName, "chime");
+  EXPECT_EQ(chime->playCount, 1);
 }
 
 TEST_F(Feedback, TheEngineRisesWithSpeedAndTyresSquealUnderHardBraking) {
