@@ -49,6 +49,18 @@ void DrivingFeedback::fixedUpdate() {
 }
 
 void DrivingFeedback::update() {
+  // A frozen game (paused, failed, out of time) holds the engine note and the squeal.
+  const bool frozen = GameClock::timeScale() <= 0;
+  if (frozen != frozen_) {
+    frozen_ = frozen;
+    for (AudioSource* s : {engineSound.get(), squealSound.get()}) {
+      if (s && frozen)
+        s->pause();
+      else if (s)
+        s->unPause();
+    }
+  }
+  if (frozen) return;
   VehicleController* controller = findVehicle();
   if (!controller) return;
   listenTo(*controller);

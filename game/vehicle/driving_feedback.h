@@ -1,5 +1,6 @@
 // DrivingFeedback: what the driven vehicle sounds and feels like: knocks that sound, spark and
-// shake the camera as hard as they hit, tyres that squeal, an engine that follows the pedal.
+// shake the camera as hard as they hit, tyres that squeal, an engine that follows the pedal and
+// falls silent while the game stands still.
 #pragma once
 
 #include "engine/audio/audio_source.h"
@@ -59,6 +60,7 @@ class DrivingFeedback : public Behaviour {
   int vibrationsBeforeStep_ = 0;  // the device's vibration count as this physics step began
   float slip_ = 0;
   float engineLevel_ = 0;  // smoothed throttle
+  bool frozen_ = false;    // time stood still at the last frame
   RandomGenerator random_{11u};
 };
 

@@ -130,6 +130,20 @@ TEST_F(Feedback, TheEngineRisesWithSpeedAndTyresSquealUnderHardBraking) {
   EXPECT_GE(squeal->playCount, 1);
 }
 
+TEST_F(Feedback, ThePausedGameHoldsItsEngineNote) {
+  launchAt(1);
+  ASSERT_EQ(play(std::string(kStart) + R"({"keys": ["UpArrow"], "hold": 1.0}
+{"key": "Escape"}
+{"frames": 5})"),
+            "");
+  ASSERT_NE(voiceOf("Engine"), nullptr);
+  EXPECT_TRUE(voiceOf("Engine")->paused) << "the engine hums on under the pause panel";
+  ASSERT_EQ(play(R"({"key": "Escape"}
+{"frames": 5})"),
+            "");
+  EXPECT_TRUE(voiceOf("Engine")->playing) << "and comes back with the game";
+}
+
 TEST_F(Feedback, TheCountdownShowsTheLevelsLimitWhileTheObjectiveIsOpen) {
   for (int level : {1, 3, 10}) {
     SCOPED_TRACE(level);
