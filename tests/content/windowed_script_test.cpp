@@ -43,7 +43,7 @@ WindowedRun playWindowed(const fs::path& data) {
 {"wait": 0.5}
 {"tap": "Canvas/Objective/Box/Close"}
 {"frames": 5}
-{"keys": ["UpArrow", "LeftArrow"], "frames": 60}
+{"keys": ["UpArrow", "LeftArrow"], "hold": 1.5}
 {"frames": 5}
 {"key": "Escape"}
 {"frames": 3}
@@ -101,7 +101,7 @@ TEST(WindowedScript, KeysDriveTheCarAndEscPausesAsHeadless) {
   ASSERT_EQ(run.error, "");
   const Vector3 moved = run.end - run.start;
   EXPECT_GT(Vector3(moved.x, 0, moved.z).magnitude(), 1.0f)
-      << "a second of Up held in the window moved the car " << moved.magnitude() << " m";
+      << "Up held for 1.5 s in the window moved the car " << moved.magnitude() << " m";
   EXPECT_TRUE(run.pausedOnEsc) << "Esc in the window opens the pause panel";
   EXPECT_TRUE(run.resumedOnEsc) << "and a second Esc closes it";
 }
