@@ -38,11 +38,11 @@ class DrivingFeedback : public Behaviour {
   void update() override;
   void onDestroy() override;
 
-  // A knock of the given push at a world point; what a contact of the vehicle calls.
+  // A knock of the given push at a world point; what a contact of the vehicle calls. A knock
+  // that something else already buzzed the device for in the same physics step (the vehicle's
+  // own handler, bumping a barrier) does not buzz it a second time.
   void impact(float impulse, Vector3 point, Vector3 normal);
-  // Knocks loud enough to be heard since the scene started. A knock that something else already
-  // buzzed the device for in the same step (the vehicle's own handler, bumping a barrier) does
-  // not buzz it a second time.
+  // Knocks loud enough to be heard since the scene started.
   int impactCount() const { return impacts_; }
   // How much the tyres slide now, 0..1.
   float slip() const { return slip_; }
