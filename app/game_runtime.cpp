@@ -71,29 +71,26 @@ ScriptDriver scriptDriverFor(Engine& engine) {
   driver.setKey = [&engine](const std::string& name, bool down) -> std::optional<std::string> {
     std::optional<Key> key = keyFromName(name);
     if (!key) return "unknown key \"" + name + "\"";
+    // Injected beside the live source, so a windowed run takes them as a headless one does.
     auto* input = engine.findSystem<Input>();
-    ScriptedInputSource* source = input ? input->scripted() : nullptr;
-    if (!source) return std::string("this run takes no scripted keys");
-    if (down)
-      source->keyDown(*key);
-    else
-      source->keyUp(*key);
+    if (!input) return std::string("this run has no input layer");
+    input->injected().push(down ? InputEvent::keyDown(*key) : InputEvent::keyUp(*key));
     return std::nullopt;
   };
   // The pointer starts in the middle of the screen and moves by the given steps.
   auto pointer = std::make_shared<Vector2>();
   driver.drag = [&engine, pointer](float dx, float dy, int phase) {
     auto* input = engine.findSystem<Input>();
-    ScriptedInputSource* source = input ? input->scripted() : nullptr;
-    if (!source) return;
+    if (!input) return;
+    InputEventQueue& queue = input->injected();
     if (phase == 0) {
       *pointer = input->screenSize() * 0.5f;
-      source->pointerDown(*pointer);
+      queue.push(InputEvent::pointerDown(*pointer));
     } else if (phase == 1) {
       *pointer += Vector2{dx, dy};
-      source->pointerMove(*pointer);
+      queue.push(InputEvent::pointerMove(*pointer));
     } else {
-      source->pointerUp(*pointer);
+      queue.push(InputEvent::pointerUp(*pointer));
     }
   };
   driver.texts = [&engine] {

@@ -71,6 +71,8 @@ class ScriptRunner {
   // Call once before each frame; it queues this frame's input and reports where the script is.
   Status beforeFrame(Engine& engine, const ScriptDriver& driver);
   const std::string& failure() const { return failure_; }
+  // The command being played, counted from 0 over the lines that hold one.
+  std::size_t commandIndex() const { return current_; }
 
   // The state dump written by {"dump": FILE}.
   static nlohmann::json dumpState(Engine& engine, const ScriptDriver& driver);

@@ -16,6 +16,12 @@ void CarHandler::start() {
   GameClock::setTimeScale(1);
 }
 
+void CarHandler::fixedUpdate() {
+  // Backing away ends the bump: the next touch is a hit of its own.
+  if (lastHurdle_ && (transform().position() - lastHitAt_).magnitude() >= kSettleMetres)
+    lastHurdle_.reset();
+}
+
 void CarHandler::onTriggerEnter(Collider& other) {
   if (!other.compareTag(kFinishTag)) return;
   if (auto* body = getComponentInParent<Rigidbody>()) body->isKinematic = true;
@@ -25,7 +31,14 @@ void CarHandler::onTriggerEnter(Collider& other) {
 void CarHandler::onCollisionEnter(Collider& other) {
   if (!other.compareTag(kHurdlesTag)) return;
   if (auto* animator = other.gameObject().getComponent<Animator>()) animator->setEnabled(true);
-  Application::vibrate();
+  const float now = GameClock::time();
+  const Vector3 at = transform().position();
+  const bool settling = lastHurdle_ == &other.gameObject() && now - lastHitTime_ < kSettleSeconds &&
+                        (at - lastHitAt_).magnitude() < kSettleMetres;
+  lastHurdle_ = other.gameObject();
+  lastHitTime_ = now;
+  lastHitAt_ = at;
+  if (!settling) Application::vibrate();
 }
 
 void CarHandler::reflect(TypeInfo<CarHandler>&) {}

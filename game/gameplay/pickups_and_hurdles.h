@@ -16,10 +16,22 @@ class CarHandler : public Behaviour {
   static constexpr char kFinishTag[] = "Finish";
   static constexpr char kHurdlesTag[] = "Hurdles";
 
+  // A touch of the same barrier this soon after the last, the vehicle having stayed this close
+  // to where it was, is that bump settling (the car rocks back onto the lifting arm), not a new
+  // hit: it lifts the barrier but does not buzz the device again.
+  static constexpr float kSettleSeconds = 1.0f;
+  static constexpr float kSettleMetres = 0.5f;
+
   void start() override;
+  void fixedUpdate() override;
   void onTriggerEnter(Collider& other) override;
   void onCollisionEnter(Collider& other) override;
   static void reflect(TypeInfo<CarHandler>& t);
+
+ private:
+  Ref<GameObject> lastHurdle_;
+  float lastHitTime_ = 0;
+  Vector3 lastHitAt_;
 };
 
 // A pickup that plays its sound and vanishes when the vehicle drives through it.

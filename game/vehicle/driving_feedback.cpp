@@ -44,7 +44,23 @@ void DrivingFeedback::listenTo(VehicleController& controller) {
   };
 }
 
+void DrivingFeedback::fixedUpdate() {
+  vibrationsBeforeStep_ = Application::vibrationCount();
+}
+
 void DrivingFeedback::update() {
+  // A frozen game (paused, failed, out of time) holds the engine note and the squeal.
+  const bool frozen = GameClock::timeScale() <= 0;
+  if (frozen != frozen_) {
+    frozen_ = frozen;
+    for (AudioSource* s : {engineSound.get(), squealSound.get()}) {
+      if (s && frozen)
+        s->pause();
+      else if (s)
+        s->unPause();
+    }
+  }
+  if (frozen) return;
   VehicleController* controller = findVehicle();
   if (!controller) return;
   listenTo(*controller);
@@ -64,12 +80,22 @@ void DrivingFeedback::impact(float impulse, Vector3 point, Vector3 normal) {
     s->play();
   }
   if (ParticleBurst* p = sparks.get(); p && p->isActiveAndEnabled()) {
-    p->speed = 2.5f + 4 * strength;
-    p->emit(point + normal * 0.05f, normal + Vector3::up() * 0.5f);
+    p->speed = 3 + 5 * strength;
+    p->size = sparkSize * (0.5f + 0.5f * strength);
+    // Off the surface and up, and along it when the car scrapes by.
+    Vector3 direction = normal + Vector3::up() * 0.5f;
+    if (const VehicleController* v = vehicle.get(); v && v->body()) {
+      const Vector3 velocity = v->body()->velocity();
+      const Vector3 along = velocity - normal * Vector3::dot(velocity, normal);
+      if (along.magnitude() > 1) direction += along.normalized() * 0.7f;
+    }
+    p->emit(point + normal * 0.05f, direction);
   }
   ChaseCamera* camera = chaseCamera ? chaseCamera.get() : ChaseCamera::instance();
   if (camera) camera->shake(maxShake * (0.25f + 0.75f * strength));
-  Application::vibrate(0.35f + 0.65f * strength);
+  // Two requests in one step are one knock felt twice.
+  if (Application::vibrationCount() == vibrationsBeforeStep_)
+    Application::vibrate(0.35f + 0.65f * strength);
 }
 
 void DrivingFeedback::updateEngine(const VehicleController& controller, float seconds) {
@@ -124,6 +150,7 @@ void DrivingFeedback::reflect(TypeInfo<DrivingFeedback>& t) {
       .field("minImpulse", &DrivingFeedback::minImpulse)
       .field("maxImpulse", &DrivingFeedback::maxImpulse)
       .field("maxShake", &DrivingFeedback::maxShake)
+      .field("sparkSize", &DrivingFeedback::sparkSize)
       .field("engineVolume", &DrivingFeedback::engineVolume)
       .field("squealVolume", &DrivingFeedback::squealVolume);
 }

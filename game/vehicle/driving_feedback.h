@@ -1,5 +1,6 @@
 // DrivingFeedback: what the driven vehicle sounds and feels like: knocks that sound, spark and
-// shake the camera as hard as they hit, tyres that squeal, an engine that follows the pedal.
+// shake the camera as hard as they hit, tyres that squeal, an engine that follows the pedal and
+// falls silent while the game stands still.
 #pragma once
 
 #include "engine/audio/audio_source.h"
@@ -29,13 +30,17 @@ class DrivingFeedback : public Behaviour {
   float minImpulse = 600;
   float maxImpulse = 9000;
   float maxShake = 0.35f;      // metres the camera jolts for the hardest knock
+  float sparkSize = 0.22f;     // edge of a spark at the hardest knock; half that at the softest
   float engineVolume = 0.45f;  // at full throttle
   float squealVolume = 0.6f;
 
+  void fixedUpdate() override;
   void update() override;
   void onDestroy() override;
 
-  // A knock of the given push at a world point; what a contact of the vehicle calls.
+  // A knock of the given push at a world point; what a contact of the vehicle calls. A knock
+  // that something else already buzzed the device for in the same physics step (the vehicle's
+  // own handler, bumping a barrier) does not buzz it a second time.
   void impact(float impulse, Vector3 point, Vector3 normal);
   // Knocks loud enough to be heard since the scene started.
   int impactCount() const { return impacts_; }
@@ -52,8 +57,10 @@ class DrivingFeedback : public Behaviour {
 
   Ref<GameObject> listened_;
   int impacts_ = 0;
+  int vibrationsBeforeStep_ = 0;  // the device's vibration count as this physics step began
   float slip_ = 0;
   float engineLevel_ = 0;  // smoothed throttle
+  bool frozen_ = false;    // time stood still at the last frame
   RandomGenerator random_{11u};
 };
 

@@ -4,10 +4,12 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/recording_backend.h"
+#include "engine/platform/application.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "game/gameplay/autopilot.h"
 #include "game/gameplay/level_table.h"
 #include "game/gameplay/level_timer.h"
 #include "game/vehicle/controls_reveal.h"
@@ -59,6 +61,58 @@ TEST_F(Feedback, DrivingIntoTheEndWallPlaysTheImpactSound) {
   EXPECT_GE(impact->playCount, 1);
 }
 
+// Level 4's barrier stands straight ahead. Run into hard, the car's own handler buzzes for the
+// barrier in the same step as the knock; nudged, the car rocks back onto the lifting arm and
+// touches it again. Either way one bump is one buzz and one sound, louder and with bigger sparks
+// the harder it hit.
+TEST_F(Feedback, OneBumpIntoABarrierBuzzesOnceAndSoundsAsHardAsItHit) {
+  struct Case {
+    const char* bump;
+    int upFrames;  // Up held from the start, then the car rolls on
+  };
+  std::vector<float> volumes, sparks;
+  for (Case c : {Case{"hard", 200}, Case{"gentle", 70}}) {
+    SCOPED_TRACE(c.bump);
+    launchAt(4);
+    ASSERT_EQ(play(std::string(kStart) + R"({"frames": 2})"), "");
+    const int vibrations = Application::vibrationCount();
+    ASSERT_EQ(play(R"({"keys": ["UpArrow"], "frames": )" + std::to_string(c.upFrames) +
+                   "}\n{\"frames\": 300}"),
+              "");
+    auto* feedback = engine().world().findObjectOfType<DrivingFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->impactCount(), 1);
+    EXPECT_EQ(Application::vibrationCount() - vibrations, 1);
+    const VoiceRecord* impact = voiceOf("Feedback/Impact");
+    ASSERT_NE(impact, nullptr) << "the bump was not heard";
+    EXPECT_EQ(impact->playCount, 1);
+    volumes.push_back(impact->volume);
+    sparks.push_back(feedback->sparks->size);
+  }
+  ASSERT_EQ(volumes.size(), 2u);
+  EXPECT_GT(volumes[0], volumes[1] + 0.3f) << "a hard knock sounds louder than a nudge";
+  EXPECT_GT(sparks[0], sparks[1] * 1.3f) << "and throws bigger sparks";
+}
+
+// Parking throws one burst of confetti over the bay with one chime, however long the car stays.
+TEST_F(Feedback, ParkingBurstsConfettiWithOneChime) {
+  launchAt(1);
+  engine().findSystem<Autopilot>()->engage(true, Autopilot::Controls::analog);
+  ASSERT_EQ(play(R"({"until_active": "Confetti", "timeout": 90}
+{"frames": 2})"),
+            "");
+  GameObject* confetti = engine().world().find("Confetti");
+  ASSERT_NE(confetti, nullptr) << "no burst on success";
+  auto* burst = confetti->getComponent<ParticleBurst>();
+  ASSERT_NE(burst, nullptr);
+  EXPECT_GT(burst->liveCount(), 0);
+  ASSERT_EQ(play(R"({"frames": 300})"), "");
+  const VoiceRecord* chime = voiceOf("Confetti");
+  ASSERT_NE(chime, nullptr) << "the chime never reached the backend";
+  EXPECT_EQ(chime->clipName, "chime");
+  EXPECT_EQ(chime->playCount, 1);
+}
+
 TEST_F(Feedback, TheEngineRisesWithSpeedAndTyresSquealUnderHardBraking) {
   launchAt(1);
   ASSERT_EQ(play(std::string(kStart) + R"({"frames": 10})"), "");
@@ -74,6 +128,20 @@ TEST_F(Feedback, TheEngineRisesWithSpeedAndTyresSquealUnderHardBraking) {
   squeal = voiceOf("Feedback/Squeal");
   ASSERT_NE(squeal, nullptr);
   EXPECT_GE(squeal->playCount, 1);
+}
+
+TEST_F(Feedback, ThePausedGameHoldsItsEngineNote) {
+  launchAt(1);
+  ASSERT_EQ(play(std::string(kStart) + R"({"keys": ["UpArrow"], "hold": 1.0}
+{"key": "Escape"}
+{"frames": 5})"),
+            "");
+  ASSERT_NE(voiceOf("Engine"), nullptr);
+  EXPECT_TRUE(voiceOf("Engine")->paused) << "the engine hums on under the pause panel";
+  ASSERT_EQ(play(R"({"key": "Escape"}
+{"frames": 5})"),
+            "");
+  EXPECT_TRUE(voiceOf("Engine")->playing) << "and comes back with the game";
 }
 
 TEST_F(Feedback, TheCountdownShowsTheLevelsLimitWhileTheObjectiveIsOpen) {
