@@ -16,7 +16,7 @@ set(curbside_code_pch <algorithm> <array> <chrono> <cstdint> <functional> <map> 
                       <set> <string> <string_view> <unordered_map> <utility> <variant> <vector>
                       <nlohmann/json.hpp>)
 if(CURBSIDE_PCH)
-  file(WRITE ${CMAKE_BINARY_DIR}/pch/empty.cpp "")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/empty.cpp CONTENT "")  # rewritten only when changed
   add_library(curbside_pch_code STATIC ${CMAKE_BINARY_DIR}/pch/empty.cpp)
   target_link_libraries(curbside_pch_code PRIVATE curbside_warnings)
   target_precompile_headers(curbside_pch_code PRIVATE ${curbside_code_pch})
