@@ -8,6 +8,27 @@ if(CURBSIDE_SANITIZE)
   target_link_options(curbside_warnings INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The library headers nearly every file reads, compiled once per build and shared: the standard
+# library's common headers and JSON for the code, GoogleTest on top for the tests. Only headers
+# of installed packages, so a file of ours that misses an include of its own still fails in the
+# browser build, which compiles without them.
+set(curbside_code_pch <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory> <optional>
+                      <set> <string> <string_view> <unordered_map> <utility> <variant> <vector>
+                      <nlohmann/json.hpp>)
+if(CURBSIDE_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/empty.cpp CONTENT "")  # rewritten only when changed
+  add_library(curbside_pch_code STATIC ${CMAKE_BINARY_DIR}/pch/empty.cpp)
+  target_link_libraries(curbside_pch_code PRIVATE curbside_warnings)
+  target_precompile_headers(curbside_pch_code PRIVATE ${curbside_code_pch})
+endif()
+
+# curbside_use_pch(TARGET code|tests): TARGET's files start from those precompiled headers.
+function(curbside_use_pch target kind)
+  if(CURBSIDE_PCH)
+    target_precompile_headers(${target} REUSE_FROM curbside_pch_${kind})
+  endif()
+endfunction()
+
 # curbside_expose_headers(TARGET FOLDER): whatever links TARGET includes the headers directly in
 # FOLDER (relative to the project) as <FOLDER/header.h>, and no others. Each target gets a tree of
 # its own with links to just those headers, so a header of a folder a target does not link is not
@@ -33,6 +54,7 @@ function(curbside_engine_library)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   curbside_expose_headers(curbside_${ARG_NAME} ${folder})
   target_link_libraries(curbside_${ARG_NAME} PUBLIC ${ARG_LINKS} PRIVATE curbside_warnings ${ARG_PRIVATE_LINKS})
+  curbside_use_pch(curbside_${ARG_NAME} code)
 endfunction()
 
 # curbside_game_library(NAME name SOURCES ... LINKS ...): one game folder, included as
@@ -43,6 +65,7 @@ function(curbside_game_library)
   add_library(game::${ARG_NAME} ALIAS curbside_game_${ARG_NAME})
   curbside_expose_headers(curbside_game_${ARG_NAME} game/${ARG_NAME})
   target_link_libraries(curbside_game_${ARG_NAME} PUBLIC ${ARG_LINKS} PRIVATE curbside_warnings)
+  curbside_use_pch(curbside_game_${ARG_NAME} code)
 endfunction()
 
 # Test programs and their helpers include <tests/...> headers of any test folder.
@@ -51,12 +74,21 @@ file(REMOVE_RECURSE ${CURBSIDE_TEST_INCLUDE_ROOT})
 file(MAKE_DIRECTORY ${CURBSIDE_TEST_INCLUDE_ROOT})
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/tests ${CURBSIDE_TEST_INCLUDE_ROOT}/tests SYMBOLIC)
 
+if(CURBSIDE_PCH AND CURBSIDE_TESTS)
+  find_package(GTest REQUIRED)
+  add_library(curbside_pch_tests STATIC ${CMAKE_BINARY_DIR}/pch/empty.cpp)
+  target_link_libraries(curbside_pch_tests PRIVATE GTest::gtest GTest::gmock curbside_warnings)
+  target_precompile_headers(curbside_pch_tests PRIVATE ${curbside_code_pch} <gtest/gtest.h>
+                            <gmock/gmock.h>)
+endif()
+
 # curbside_test(NAME name SOURCES ... LINKS ... [LABELS ...]): one GoogleTest program, each test a ctest.
 function(curbside_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock curbside_warnings)
   target_include_directories(${ARG_NAME} PRIVATE ${CURBSIDE_TEST_INCLUDE_ROOT})
+  curbside_use_pch(${ARG_NAME} tests)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()

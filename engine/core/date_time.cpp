@@ -224,7 +224,9 @@ std::optional<DateTime> DateTime::fromTicks(int64_t ticks, int offsetMinutes) {
 DateTime DateTime::now() {
   const DeviceClock::Setting set = DeviceClock::setting();
   if (set.at) {
-    const auto elapsed = std::chrono::steady_clock::now() - set.anchor;
+    const auto elapsed = set.motion == ClockMotion::Stopped
+                             ? std::chrono::steady_clock::duration::zero()
+                             : std::chrono::steady_clock::now() - set.anchor;
     const int64_t elapsedTicks =
         std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
     const int64_t ticks = std::min(set.at->ticks(), kMaxTicks - elapsedTicks) + elapsedTicks;
@@ -412,9 +414,9 @@ std::string DateTime::format(std::string_view pattern) const {
 
 // --- DeviceClock ---
 
-void DeviceClock::setOverride(DateTime at) {
+void DeviceClock::setOverride(DateTime at, ClockMotion motion) {
   std::lock_guard lock(clockMutex());
-  clockSetting() = Setting{at, std::chrono::steady_clock::now()};
+  clockSetting() = Setting{at, std::chrono::steady_clock::now(), motion};
 }
 
 void DeviceClock::clearOverride() {
@@ -437,8 +439,9 @@ void DeviceClock::restore(const Setting& setting) {
   clockSetting() = setting;
 }
 
-DeviceClockOverride::DeviceClockOverride(DateTime at) : previous_(DeviceClock::setting()) {
-  DeviceClock::setOverride(at);
+DeviceClockOverride::DeviceClockOverride(DateTime at, ClockMotion motion)
+    : previous_(DeviceClock::setting()) {
+  DeviceClock::setOverride(at, motion);
 }
 
 std::ostream& operator<<(std::ostream& out, TimeSpan span) {

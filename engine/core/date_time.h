@@ -155,11 +155,16 @@ class DateTime {
   int offsetMinutes_ = 0;
 };
 
+// Whether a set device clock goes on with real time or holds still.
+enum class ClockMotion { Running, Stopped };
+
 // The clock behind DateTime::now(). Tests and automation set it; once set it keeps running with
-// real time from the moment it was set, so waiting still moves the game's day forward.
+// real time from the moment it was set, so waiting still moves the game's day forward. A stopped
+// clock reads the same time until it is set again, for tests that step the game by frames and
+// must not depend on how fast the machine runs them.
 class DeviceClock {
  public:
-  static void setOverride(DateTime at);
+  static void setOverride(DateTime at, ClockMotion motion = ClockMotion::Running);
   static void clearOverride();
   static bool overridden();
 
@@ -167,6 +172,7 @@ class DeviceClock {
   struct Setting {
     std::optional<DateTime> at;
     std::chrono::steady_clock::time_point anchor;
+    ClockMotion motion = ClockMotion::Running;
   };
   static Setting setting();
   static void restore(const Setting& setting);
@@ -175,7 +181,7 @@ class DeviceClock {
 // Sets the device clock for its lifetime and puts back whatever was there before.
 class DeviceClockOverride {
  public:
-  explicit DeviceClockOverride(DateTime at);
+  explicit DeviceClockOverride(DateTime at, ClockMotion motion = ClockMotion::Running);
   ~DeviceClockOverride() { DeviceClock::restore(previous_); }
   DeviceClockOverride(const DeviceClockOverride&) = delete;
   DeviceClockOverride& operator=(const DeviceClockOverride&) = delete;

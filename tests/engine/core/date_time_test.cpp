@@ -207,6 +207,23 @@ TEST(DeviceClock, OverrideSetsNowAndKeepsRunning) {
   EXPECT_FALSE(DeviceClock::overridden());
 }
 
+TEST(DeviceClock, AStoppedOverrideHoldsItsTimeUntilPutBack) {
+  const DateTime set = at("2026-12-22T22:40:30.1234567+01:00");
+  {
+    DeviceClockOverride clock(set, ClockMotion::Stopped);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    EXPECT_EQ(DateTime::now(), set);
+    EXPECT_EQ(DateTime::now().offsetMinutes(), 60);
+    {
+      DeviceClockOverride running(set.addDays(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      EXPECT_GE(DateTime::now() - set, TimeSpan::fromDays(1) + TimeSpan::fromMilliseconds(3));
+    }
+    EXPECT_EQ(DateTime::now(), set) << "put back stopped";
+  }
+  EXPECT_FALSE(DeviceClock::overridden());
+}
+
 TEST(DeviceClock, StoredNowReadsBackExactly) {
   // The real clock has sub-tick precision; the stored text must still give back the same instant.
   const DateTime real = DateTime::now();

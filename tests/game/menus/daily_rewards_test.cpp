@@ -267,6 +267,9 @@ TEST(DailyRewards, OneTrackerOutlivesTheScenesAndLaterCopiesGo) {
 
 TEST(TimedRewards, TheIntervalCarriesOverALaunchAndRunsDown) {
   RewardsFixture f;
+  // The interval runs down with game time; the wall clock stands still, so how long the machine
+  // takes over the frames does not move the stored times.
+  DeviceClockOverride stopped(kNow, ClockMotion::Stopped);
   f.engine.prefs().setString("TimedRewardsTime", kNow.addSeconds(-3598).toRoundTripString());
   ASSERT_TRUE(f.engine.scenes().loadFromText(R"({"objects": [
     {"name": "Timed", "components": [{"type": "TimedRewards"}, {"type": "TimedRewardsInterface",
@@ -278,7 +281,7 @@ TEST(TimedRewards, TheIntervalCarriesOverALaunchAndRunsDown) {
   f.engine.frame(1.0 / 60);
   TimedRewards& timed = TimedRewards::instance();
   auto* screen = f.engine.world().findObjectOfType<TimedRewardsInterface>();
-  EXPECT_NEAR(timed.timer.totalSeconds(), 2.0, 0.1);
+  EXPECT_NEAR(timed.timer.totalSeconds(), 2.0 - 1.0 / 60, 1e-3);
   EXPECT_FALSE(screen->btnClaim->interactable);
   EXPECT_EQ(screen->txtTimer->text, "00:00:01");
   f.engine.runFrames(130);
@@ -290,8 +293,7 @@ TEST(TimedRewards, TheIntervalCarriesOverALaunchAndRunsDown) {
   EXPECT_TRUE(screen->panelReward->activeSelf());
   std::optional<DateTime> claimed = DateTime::parse(f.engine.prefs().getString("TimedRewardsTime"));
   ASSERT_TRUE(claimed);
-  EXPECT_LT((*claimed - kNow).duration().totalSeconds(), 1.0)
-      << "the claim starts a new interval now";
+  EXPECT_EQ(*claimed, kNow) << "the claim starts a new interval now";
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -30,12 +32,13 @@ using namespace std::chrono_literals;
 
 constexpr const char* kOwnId = "https://games.example/curbside";
 
-// Serves fixed bodies by path; anything else is a 404.
+// Serves fixed bodies by path; anything else is a 404. A held path answers only once released.
 class FeedServer {
  public:
   FeedServer() {
     server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      released_.wait(lock, [&] { return !held_.contains(req.path); });
       auto it = bodies_.find(req.path);
       if (it == bodies_.end()) {
         res.status = 404;
@@ -49,12 +52,24 @@ class FeedServer {
     while (!server_.is_running()) std::this_thread::sleep_for(1ms);
   }
   ~FeedServer() {
+    release();
     server_.stop();
     thread_.join();
   }
   void serve(const std::string& path, std::string body, std::string type = "application/json") {
     std::lock_guard lock(mutex_);
     bodies_[path] = {std::move(body), std::move(type)};
+  }
+  void hold(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    held_.insert(path);
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_.clear();
+    }
+    released_.notify_all();
   }
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -63,6 +78,8 @@ class FeedServer {
  private:
   httplib::Server server_;
   std::mutex mutex_;
+  std::condition_variable released_;
+  std::set<std::string> held_;
   std::map<std::string, std::pair<std::string, std::string>> bodies_;
   int port_ = 0;
   std::thread thread_;
@@ -303,11 +320,15 @@ TEST_F(PromoFeedTest, ALatePanelWaitsForAdsCallAgain) {
 TEST_F(PromoFeedTest, TestScreenPicksUpTheControllersFirstChildren) {
   server.serve("/feed", "[" + record(server.url("/a.png"), "https://x.example/1", true) + "," +
                             record(server.url("/b.png"), "https://x.example/2", true) + "]");
+  // The feed answers only after the screen has looked for it, however the threads are scheduled.
+  server.hold("/feed");
   InGamePromotion& feed = makeController("/feed");
   auto& screen = GameObject::create("Test").addComponent<myscript>();
   engine.frame(1.0 / 60);
   engine.frame(1.0 / 60);
   EXPECT_GE(logged("%%%%%%%%%%%%%%%%%%%%%%%%%%%"), 1);
+  EXPECT_FALSE(screen.chk);
+  server.release();
   settle();
   engine.frame(1.0 / 60);
   EXPECT_TRUE(screen.chk);
