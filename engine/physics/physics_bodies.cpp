@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
@@ -243,7 +244,6 @@ void PhysicsWorld::writeBack() {
       const btTransform& pose = rb.getWorldTransform();
       const Quaternion rotation = fromBullet(pose.getRotation());
       t.setPositionAndRotation(fromBullet(pose.getOrigin()) - rotation * b->comOffset_, rotation);
-      b->triggersAsleep_ = false;  // moved: placed again among the triggers
     }
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
@@ -251,30 +251,26 @@ void PhysicsWorld::writeBack() {
   }
 }
 
-// A body at rest costs the trigger pass nothing: its proxy and triggers are placed once where it
-// came to rest, tested in that pass, and then sleep with it, keeping the pairs they found, until
-// the body moves again.
+// A body that has not moved since the last pass costs the trigger pass nothing: its proxy and
+// triggers are placed once where it stopped, tested in that pass, and then sleep, keeping the
+// pairs they found, until the body moves again. Kinematic bodies standing still sleep likewise.
 void PhysicsWorld::placeTriggerWorld() {
+  static_assert(sizeof(btTransform) == sizeof(Rigidbody::placedPose_));
   for (Rigidbody* b : bodies_) {
     if (!b->inWorld_) continue;
-    const btRigidBody& rb = *b->body_;
-    const bool awake = rb.isActive();
-    if (!awake && b->triggersAsleep_) continue;
-    const btTransform& pose = rb.getWorldTransform();
+    const btTransform& pose = b->body_->getWorldTransform();
+    if (b->triggersAsleep_ && std::memcmp(&pose, b->placedPose_.data(), sizeof pose) == 0) continue;
     auto place = [&](btCollisionObject& object, const btTransform& at) {
       object.setWorldTransform(at);
-      if (!awake) {
-        bullet_->awakeForOnePass(object);
-      } else if (object.getActivationState() == ISLAND_SLEEPING) {
-        object.forceActivationState(ACTIVE_TAG);
-      }
+      bullet_->awakeForOnePass(object);
     };
     if (b->proxy_) place(*b->proxy_, pose);
     for (Collider* c : b->triggers_) {
       if (c->object_)
         place(*c->object_, partPose(pose, b->comOffset_, c->partPosition_, c->partRotation_));
     }
-    b->triggersAsleep_ = !awake;
+    std::memcpy(b->placedPose_.data(), &pose, sizeof pose);
+    b->triggersAsleep_ = true;
   }
 }
 

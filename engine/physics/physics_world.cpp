@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -291,6 +292,33 @@ bool PhysicsWorld::solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigi
   hit.distance = fraction * (to - from).magnitude();
   hit.collider = physics_detail::colliderOf(object, child);
   return true;
+}
+
+void PhysicsWorld::solidLineCasts(std::span<LineCast> casts, Rigidbody* passThrough,
+                                  bool skipDynamic) const {
+  constexpr int kMost = 16;
+  physics_detail::SolidRay ray;
+  ray.skipDynamic = skipDynamic;
+  if (passThrough) ray.ignored = passThrough->bulletBody();
+  for (std::size_t first = 0; first < casts.size(); first += kMost) {
+    const int count = static_cast<int>(std::min<std::size_t>(kMost, casts.size() - first));
+    std::array<physics_detail::SolidRay::Segment, kMost> segments;
+    for (int i = 0; i < count; ++i) {
+      segments[i].from = toBullet(casts[first + i].from);
+      segments[i].to = toBullet(casts[first + i].to);
+    }
+    ray.castAll(bullet_->world, segments.data(), count);
+    for (int i = 0; i < count; ++i) {
+      LineCast& cast = casts[first + i];
+      const physics_detail::SolidRay::Segment& s = segments[i];
+      cast.hit = s.hit;
+      if (!s.hit) continue;
+      cast.result.point = fromBullet(s.point);
+      cast.result.normal = fromBullet(s.normal);
+      cast.result.distance = s.fraction * (cast.to - cast.from).magnitude();
+      cast.result.collider = physics_detail::colliderOf(s.object, s.child);
+    }
+  }
 }
 
 // ---- installation ----

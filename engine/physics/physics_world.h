@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -76,6 +77,16 @@ class PhysicsWorld : public EngineSystem {
   // as large as a level's ground.
   bool solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigidbody* passThrough = nullptr,
                      bool skipDynamic = false) const;
+
+  // solidLineCast on each of several segments close together (a fan of sensor rays), from one
+  // look at the broadphase over their common bounds: far cheaper than one cast each.
+  struct LineCast {
+    Vector3 from, to;
+    bool hit = false;
+    RaycastHit result;
+  };
+  void solidLineCasts(std::span<LineCast> casts, Rigidbody* passThrough = nullptr,
+                      bool skipDynamic = false) const;
 
   Vector3 gravity() const;
   void setGravity(Vector3 gravity);

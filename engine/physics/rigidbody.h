@@ -1,6 +1,7 @@
 // Rigidbody: puts an object and the colliders below it under the physics simulation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,8 +107,10 @@ class Rigidbody : public Component {
   bool fieldsApplied_ = false;
   bool poseFailed_ = false;
   bool massFailed_ = false;
-  // At rest, with its proxy and triggers asleep in the trigger world where it came to rest.
+  // Its proxy and triggers placed among the triggers at placedPose_ (the Bullet pose, bit for
+  // bit) and asleep there until the body moves.
   bool triggersAsleep_ = false;
+  std::array<float, 16> placedPose_{};
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;
