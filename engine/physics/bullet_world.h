@@ -22,12 +22,17 @@ constexpr int kStaticTrigger = 1 << 3;
 constexpr int kBodyTrigger = 1 << 4;
 constexpr int kBodyProxy = 1 << 5;
 constexpr int kStaticTwin = 1 << 6;
-constexpr int kAllGroups = (1 << 7) - 1;
+// A dynamic body long asleep, set aside as a static object (PhysicsWorld::rest): only moving
+// bodies can pair with it, and only dynamic ones do, which wake it before they get there.
+constexpr int kRestingSolid = 1 << 7;
+constexpr int kAllGroups = (1 << 8) - 1;
 
 constexpr int maskFor(int group) {
   switch (group) {
     case kDynamicSolid:
-      return kDynamicSolid | kKinematicSolid | kStaticSolid;
+      return kDynamicSolid | kKinematicSolid | kStaticSolid | kRestingSolid;
+    case kRestingSolid:
+      return kDynamicSolid;
     case kKinematicSolid:
     case kStaticSolid:
       return kDynamicSolid;

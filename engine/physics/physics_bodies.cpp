@@ -222,8 +222,94 @@ void PhysicsWorld::placeBody(Rigidbody& b, Vector3 position, Quaternion rotation
 void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {
   if (!b.inWorld_) return;
   bullet_->world.removeRigidBody(b.body_.get());
+  if (b.resting_) {
+    btRigidBody& rb = *b.body_;
+    rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    b.resting_ = false;
+    --restingCount_;
+  }
   removeFrom(bullet_->triggers, b.proxy_.get());
   b.inWorld_ = false;
+}
+
+// ---- bodies at rest, set aside ----
+
+void PhysicsWorld::rest(Rigidbody& b) {
+  btRigidBody& rb = *b.body_;
+  bullet_->world.removeRigidBody(&rb);
+  rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+  bullet_->world.addCollisionObject(&rb, kRestingSolid, maskFor(kRestingSolid));
+  rb.forceActivationState(ISLAND_SLEEPING);
+  b.resting_ = true;
+  ++restingCount_;
+}
+
+void PhysicsWorld::wake(Rigidbody& b) {
+  if (!b.resting_) return;
+  btRigidBody& rb = *b.body_;
+  bullet_->world.removeCollisionObject(&rb);
+  rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+  b.resting_ = false;
+  --restingCount_;
+  bullet_->world.addRigidBody(&rb, kDynamicSolid, maskFor(kDynamicSolid));
+  rb.activate(true);
+}
+
+void PhysicsWorld::restSleepers() {
+  for (Rigidbody* b : bodies_) {
+    if (b->resting_ || !b->inWorld_ || !b->mayRest_ || b->builtKinematic_) continue;
+    const btRigidBody& rb = *b->body_;
+    if (rb.getActivationState() == ISLAND_SLEEPING &&
+        rb.getCollisionShape() != &bullet_->emptyShape)
+      rest(*b);
+  }
+}
+
+void PhysicsWorld::wakeNearMovers(double seconds) {
+  if (restingCount_ == 0) return;
+  // Within this of a moving body's bounds, swept over the step, a body set aside wakes: more than
+  // Bullet's own reach for pairs, so it is back before anything could touch it.
+  constexpr btScalar kReach = 0.15f;
+  struct Near : btBroadphaseAabbCallback {
+    std::vector<Rigidbody*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (proxy->m_collisionFilterGroup != kRestingSolid) return true;
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (Collider* c = colliderOf(object, -1); c && c->body_) found.push_back(c->body_);
+      return true;
+    }
+  };
+  std::vector<Rigidbody*> movers;
+  for (Rigidbody* b : bodies_) {
+    if (b->inWorld_ && !b->resting_ && b->body_->isActive()) movers.push_back(b);
+  }
+  const btScalar dt = static_cast<btScalar>(seconds);
+  // Woken bodies look around in turn, so a pile wakes together as one of Bullet's islands would.
+  for (std::size_t i = 0; i < movers.size() && restingCount_ > 0; ++i) {
+    const btRigidBody& rb = *movers[i]->body_;
+    btVector3 low, high;
+    rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
+    if (const btBroadphaseProxy* proxy = rb.getBroadphaseHandle()) {
+      // Where it was at the last step too: kinematic bodies are already at their targets.
+      low.setMin(proxy->m_aabbMin);
+      high.setMax(proxy->m_aabbMax);
+    }
+    const btVector3 sweep = rb.getLinearVelocity() * dt;
+    btVector3 back = sweep, ahead = sweep;
+    back.setMin(btVector3(0, 0, 0));
+    ahead.setMax(btVector3(0, 0, 0));
+    low += back;
+    high += ahead;
+    const btScalar turn = rb.getAngularVelocity().length() * dt * (high - low).length() * 0.5f;
+    const btVector3 reach(kReach + turn, kReach + turn, kReach + turn);
+    Near near;
+    bullet_->broadphase.aabbTest(low - reach, high + reach, near);
+    for (Rigidbody* b : near.found) {
+      if (!b->resting_) continue;
+      wake(*b);
+      movers.push_back(b);
+    }
+  }
 }
 
 // ---- after the step ----

@@ -157,7 +157,12 @@ void PhysicsWorld::syncTransforms() {
   for (Collider* c : leaving) {
     if (c->world_ == this) remove(*c, true);
   }
-  for (std::size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody& b = *bodies_[i];
+    syncBody(b);
+    // Woken by game code (a call, a teleport): back among the bodies Bullet steps.
+    if (b.resting_ && b.body_->getActivationState() != ISLAND_SLEEPING) wake(b);
+  }
   syncing_ = false;
   contacts_->sendExits();
 }
@@ -169,12 +174,14 @@ void PhysicsWorld::fixedStep(double seconds) {
   }
   stepping_ = true;
   syncTransforms();
+  wakeNearMovers(seconds);
   const int substeps = std::max(1, static_cast<int>(std::lround(seconds / kSubstep)));
   const btScalar substep = static_cast<btScalar>(seconds / substeps);
   const auto bulletStart = std::chrono::steady_clock::now();
   bullet_->world.advance(substep, substeps);
   bulletTime_ += std::chrono::steady_clock::now() - bulletStart;
   writeBack();
+  restSleepers();
   recordMoves();
   // With no trigger anywhere there is nothing to overlap.
   if (triggerCount_ > 0) {

@@ -111,6 +111,9 @@ class Rigidbody : public Component {
   // bit) and asleep there until the body moves.
   bool triggersAsleep_ = false;
   std::array<float, 16> placedPose_{};
+  // Asleep and set aside in Bullet's world as a static object, which costs its step nothing.
+  bool resting_ = false;
+  bool mayRest_ = true;  // false for a chassis whose wheels push it every substep
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;
