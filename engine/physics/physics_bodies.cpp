@@ -133,6 +133,7 @@ void PhysicsWorld::buildBody(Rigidbody& b) {
   const btTransform pose = comPose(position, rotation, com);
   rb.setWorldTransform(pose);
   rb.setInterpolationWorldTransform(pose);
+  b.placed_ = true;
   b.seenPosition_ = position;
   b.seenRotation_ = rotation;
 
@@ -208,6 +209,7 @@ void PhysicsWorld::placeBody(Rigidbody& b, Vector3 position, Quaternion rotation
   btRigidBody& rb = *b.body_;
   const btTransform pose = comPose(position, rotation, b.comOffset_);
   rb.setWorldTransform(pose);
+  b.placed_ = true;
   if (teleport) {
     rb.setInterpolationWorldTransform(pose);
     b.seenPosition_ = position;
@@ -281,7 +283,10 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
   };
   std::vector<Rigidbody*> movers;
   for (Rigidbody* b : bodies_) {
-    if (b->inWorld_ && !b->resting_ && b->body_->isActive()) movers.push_back(b);
+    // A kinematic body only moves when placed; standing still it reaches nothing new.
+    const bool moving = b->builtKinematic_ ? b->placed_ : b->body_->isActive();
+    b->placed_ = false;
+    if (b->inWorld_ && !b->resting_ && moving) movers.push_back(b);
   }
   const btScalar dt = static_cast<btScalar>(seconds);
   // Woken bodies look around in turn, so a pile wakes together as one of Bullet's islands would.

@@ -114,6 +114,7 @@ class Rigidbody : public Component {
   // Asleep and set aside in Bullet's world as a static object, which costs its step nothing.
   bool resting_ = false;
   bool mayRest_ = true;  // false for a chassis whose wheels push it every substep
+  bool placed_ = false;  // moved by placeBody since the last look for bodies at rest nearby
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;
