@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
 #include <vector>
 
 namespace curbside {
@@ -105,6 +107,8 @@ struct BulletWorld {
   btDbvtBroadphase triggerBroadphase;
   btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
   std::vector<btCollisionObject*> awakeOnce;
+  // The bodies set aside at rest (PhysicsWorld::rest), each leaf's data its Rigidbody.
+  btDbvt resting;
 };
 
 // Every collision object's user pointer is the Collider it stands for (a rigid body's and its

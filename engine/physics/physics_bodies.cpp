@@ -229,6 +229,8 @@ void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {
     rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
     b.resting_ = false;
     --restingCount_;
+    bullet_->resting.remove(b.restingLeaf_);
+    b.restingLeaf_ = nullptr;
   }
   removeFrom(bullet_->triggers, b.proxy_.get());
   b.inWorld_ = false;
@@ -244,6 +246,10 @@ void PhysicsWorld::rest(Rigidbody& b) {
   rb.forceActivationState(ISLAND_SLEEPING);
   b.resting_ = true;
   ++restingCount_;
+  // Also in a tree of their own, so moving bodies far from all of them look them up for nothing.
+  btVector3 low, high;
+  rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
+  b.restingLeaf_ = bullet_->resting.insert(btDbvtVolume::FromMM(low, high), &b);
 }
 
 void PhysicsWorld::wake(Rigidbody& b) {
@@ -253,6 +259,8 @@ void PhysicsWorld::wake(Rigidbody& b) {
   rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
   b.resting_ = false;
   --restingCount_;
+  bullet_->resting.remove(b.restingLeaf_);
+  b.restingLeaf_ = nullptr;
   bullet_->world.addRigidBody(&rb, kDynamicSolid, maskFor(kDynamicSolid));
   rb.activate(true);
 }
@@ -272,13 +280,10 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
   // Within this of a moving body's bounds, swept over the step, a body set aside wakes: more than
   // Bullet's own reach for pairs, so it is back before anything could touch it.
   constexpr btScalar kReach = 0.15f;
-  struct Near : btBroadphaseAabbCallback {
+  struct Near : btDbvt::ICollide {
     std::vector<Rigidbody*> found;
-    bool process(const btBroadphaseProxy* proxy) override {
-      if (proxy->m_collisionFilterGroup != kRestingSolid) return true;
-      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (Collider* c = colliderOf(object, -1); c && c->body_) found.push_back(c->body_);
-      return true;
+    void Process(const btDbvtNode* leaf) override {
+      found.push_back(static_cast<Rigidbody*>(leaf->data));
     }
   };
   std::vector<Rigidbody*> movers;
@@ -308,7 +313,8 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
     const btScalar turn = rb.getAngularVelocity().length() * dt * (high - low).length() * 0.5f;
     const btVector3 reach(kReach + turn, kReach + turn, kReach + turn);
     Near near;
-    bullet_->broadphase.aabbTest(low - reach, high + reach, near);
+    bullet_->resting.collideTV(bullet_->resting.m_root,
+                               btDbvtVolume::FromMM(low - reach, high + reach), near);
     for (Rigidbody* b : near.found) {
       if (!b->resting_) continue;
       wake(*b);

@@ -14,6 +14,7 @@
 
 class btCollisionObject;
 class btCompoundShape;
+struct btDbvtNode;
 class btRigidBody;
 
 namespace curbside {
@@ -113,6 +114,7 @@ class Rigidbody : public Component {
   std::array<float, 16> placedPose_{};
   // Asleep and set aside in Bullet's world as a static object, which costs its step nothing.
   bool resting_ = false;
+  btDbvtNode* restingLeaf_ = nullptr;
   bool mayRest_ = true;  // false for a chassis whose wheels push it every substep
   bool placed_ = false;  // moved by placeBody since the last look for bodies at rest nearby
   // The fields as last applied to Bullet, and the centre of mass in use.
