@@ -13,6 +13,10 @@ BulletWorld::BulletWorld() {
   // Only moving objects need their bounds refreshed each pass; static ones are updated when moved.
   world.setForceUpdateAllAabbs(false);
   triggers.setForceUpdateAllAabbs(false);
+  // A moving body's bounds among the triggers reach ahead of it, so its leaf of the tree is
+  // moved every few steps instead of every step. Looser bounds only mean more pairs for the
+  // exact test, which finds the same overlaps.
+  triggerBroadphase.setVelocityPrediction(1);
 }
 
 BulletWorld::~BulletWorld() = default;

@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
 #include <vector>
 
 namespace curbside {
@@ -22,12 +24,17 @@ constexpr int kStaticTrigger = 1 << 3;
 constexpr int kBodyTrigger = 1 << 4;
 constexpr int kBodyProxy = 1 << 5;
 constexpr int kStaticTwin = 1 << 6;
-constexpr int kAllGroups = (1 << 7) - 1;
+// A dynamic body long asleep, set aside as a static object (PhysicsWorld::rest): only moving
+// bodies can pair with it, and only dynamic ones do, which wake it before they get there.
+constexpr int kRestingSolid = 1 << 7;
+constexpr int kAllGroups = (1 << 8) - 1;
 
 constexpr int maskFor(int group) {
   switch (group) {
     case kDynamicSolid:
-      return kDynamicSolid | kKinematicSolid | kStaticSolid;
+      return kDynamicSolid | kKinematicSolid | kStaticSolid | kRestingSolid;
+    case kRestingSolid:
+      return kDynamicSolid;
     case kKinematicSolid:
     case kStaticSolid:
       return kDynamicSolid;
@@ -100,6 +107,8 @@ struct BulletWorld {
   btDbvtBroadphase triggerBroadphase;
   btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
   std::vector<btCollisionObject*> awakeOnce;
+  // The bodies set aside at rest (PhysicsWorld::rest), each leaf's data its Rigidbody.
+  btDbvt resting;
 };
 
 // Every collision object's user pointer is the Collider it stands for (a rigid body's and its

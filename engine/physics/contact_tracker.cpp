@@ -99,6 +99,9 @@ void ContactTracker::notePeaks(btDispatcher& solids) {
   const int count = solids.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = solids.getManifoldByIndexInternal(i);
+    // Pairs at rest are not read by the next dispatch: their figures are left from when they
+    // last moved.
+    if (!m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
     const int points = m->getNumContacts();
     float total = 0;
     for (int k = 0; k < points; ++k) total += m->getContactPoint(k).m_appliedImpulse;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
@@ -132,6 +133,7 @@ void PhysicsWorld::buildBody(Rigidbody& b) {
   const btTransform pose = comPose(position, rotation, com);
   rb.setWorldTransform(pose);
   rb.setInterpolationWorldTransform(pose);
+  b.placed_ = true;
   b.seenPosition_ = position;
   b.seenRotation_ = rotation;
 
@@ -207,6 +209,7 @@ void PhysicsWorld::placeBody(Rigidbody& b, Vector3 position, Quaternion rotation
   btRigidBody& rb = *b.body_;
   const btTransform pose = comPose(position, rotation, b.comOffset_);
   rb.setWorldTransform(pose);
+  b.placed_ = true;
   if (teleport) {
     rb.setInterpolationWorldTransform(pose);
     b.seenPosition_ = position;
@@ -221,8 +224,103 @@ void PhysicsWorld::placeBody(Rigidbody& b, Vector3 position, Quaternion rotation
 void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {
   if (!b.inWorld_) return;
   bullet_->world.removeRigidBody(b.body_.get());
+  if (b.resting_) {
+    btRigidBody& rb = *b.body_;
+    rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    b.resting_ = false;
+    --restingCount_;
+    bullet_->resting.remove(b.restingLeaf_);
+    b.restingLeaf_ = nullptr;
+  }
   removeFrom(bullet_->triggers, b.proxy_.get());
   b.inWorld_ = false;
+}
+
+// ---- bodies at rest, set aside ----
+
+void PhysicsWorld::rest(Rigidbody& b) {
+  btRigidBody& rb = *b.body_;
+  bullet_->world.removeRigidBody(&rb);
+  rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+  bullet_->world.addCollisionObject(&rb, kRestingSolid, maskFor(kRestingSolid));
+  rb.forceActivationState(ISLAND_SLEEPING);
+  b.resting_ = true;
+  ++restingCount_;
+  // Also in a tree of their own, so moving bodies far from all of them look them up for nothing.
+  btVector3 low, high;
+  rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
+  b.restingLeaf_ = bullet_->resting.insert(btDbvtVolume::FromMM(low, high), &b);
+}
+
+void PhysicsWorld::wake(Rigidbody& b) {
+  if (!b.resting_) return;
+  btRigidBody& rb = *b.body_;
+  bullet_->world.removeCollisionObject(&rb);
+  rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+  b.resting_ = false;
+  --restingCount_;
+  bullet_->resting.remove(b.restingLeaf_);
+  b.restingLeaf_ = nullptr;
+  bullet_->world.addRigidBody(&rb, kDynamicSolid, maskFor(kDynamicSolid));
+  rb.activate(true);
+}
+
+void PhysicsWorld::restSleepers() {
+  for (Rigidbody* b : bodies_) {
+    if (b->resting_ || !b->inWorld_ || !b->mayRest_ || b->builtKinematic_) continue;
+    const btRigidBody& rb = *b->body_;
+    if (rb.getActivationState() == ISLAND_SLEEPING &&
+        rb.getCollisionShape() != &bullet_->emptyShape)
+      rest(*b);
+  }
+}
+
+void PhysicsWorld::wakeNearMovers(double seconds) {
+  if (restingCount_ == 0) return;
+  // Within this of a moving body's bounds, swept over the step, a body set aside wakes: more than
+  // Bullet's own reach for pairs, so it is back before anything could touch it.
+  constexpr btScalar kReach = 0.15f;
+  struct Near : btDbvt::ICollide {
+    std::vector<Rigidbody*> found;
+    void Process(const btDbvtNode* leaf) override {
+      found.push_back(static_cast<Rigidbody*>(leaf->data));
+    }
+  };
+  std::vector<Rigidbody*> movers;
+  for (Rigidbody* b : bodies_) {
+    // A kinematic body only moves when placed; standing still it reaches nothing new.
+    const bool moving = b->builtKinematic_ ? b->placed_ : b->body_->isActive();
+    b->placed_ = false;
+    if (b->inWorld_ && !b->resting_ && moving) movers.push_back(b);
+  }
+  const btScalar dt = static_cast<btScalar>(seconds);
+  // Woken bodies look around in turn, so a pile wakes together as one of Bullet's islands would.
+  for (std::size_t i = 0; i < movers.size() && restingCount_ > 0; ++i) {
+    const btRigidBody& rb = *movers[i]->body_;
+    btVector3 low, high;
+    rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
+    if (const btBroadphaseProxy* proxy = rb.getBroadphaseHandle()) {
+      // Where it was at the last step too: kinematic bodies are already at their targets.
+      low.setMin(proxy->m_aabbMin);
+      high.setMax(proxy->m_aabbMax);
+    }
+    const btVector3 sweep = rb.getLinearVelocity() * dt;
+    btVector3 back = sweep, ahead = sweep;
+    back.setMin(btVector3(0, 0, 0));
+    ahead.setMax(btVector3(0, 0, 0));
+    low += back;
+    high += ahead;
+    const btScalar turn = rb.getAngularVelocity().length() * dt * (high - low).length() * 0.5f;
+    const btVector3 reach(kReach + turn, kReach + turn, kReach + turn);
+    Near near;
+    bullet_->resting.collideTV(bullet_->resting.m_root,
+                               btDbvtVolume::FromMM(low - reach, high + reach), near);
+    for (Rigidbody* b : near.found) {
+      if (!b->resting_) continue;
+      wake(*b);
+      movers.push_back(b);
+    }
+  }
 }
 
 // ---- after the step ----
@@ -243,7 +341,6 @@ void PhysicsWorld::writeBack() {
       const btTransform& pose = rb.getWorldTransform();
       const Quaternion rotation = fromBullet(pose.getRotation());
       t.setPositionAndRotation(fromBullet(pose.getOrigin()) - rotation * b->comOffset_, rotation);
-      b->triggersAsleep_ = false;  // moved: placed again among the triggers
     }
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
@@ -251,30 +348,26 @@ void PhysicsWorld::writeBack() {
   }
 }
 
-// A body at rest costs the trigger pass nothing: its proxy and triggers are placed once where it
-// came to rest, tested in that pass, and then sleep with it, keeping the pairs they found, until
-// the body moves again.
+// A body that has not moved since the last pass costs the trigger pass nothing: its proxy and
+// triggers are placed once where it stopped, tested in that pass, and then sleep, keeping the
+// pairs they found, until the body moves again. Kinematic bodies standing still sleep likewise.
 void PhysicsWorld::placeTriggerWorld() {
+  static_assert(sizeof(btTransform) == sizeof(Rigidbody::placedPose_));
   for (Rigidbody* b : bodies_) {
     if (!b->inWorld_) continue;
-    const btRigidBody& rb = *b->body_;
-    const bool awake = rb.isActive();
-    if (!awake && b->triggersAsleep_) continue;
-    const btTransform& pose = rb.getWorldTransform();
+    const btTransform& pose = b->body_->getWorldTransform();
+    if (b->triggersAsleep_ && std::memcmp(&pose, b->placedPose_.data(), sizeof pose) == 0) continue;
     auto place = [&](btCollisionObject& object, const btTransform& at) {
       object.setWorldTransform(at);
-      if (!awake) {
-        bullet_->awakeForOnePass(object);
-      } else if (object.getActivationState() == ISLAND_SLEEPING) {
-        object.forceActivationState(ACTIVE_TAG);
-      }
+      bullet_->awakeForOnePass(object);
     };
     if (b->proxy_) place(*b->proxy_, pose);
     for (Collider* c : b->triggers_) {
       if (c->object_)
         place(*c->object_, partPose(pose, b->comOffset_, c->partPosition_, c->partRotation_));
     }
-    b->triggersAsleep_ = !awake;
+    std::memcpy(b->placedPose_.data(), &pose, sizeof pose);
+    b->triggersAsleep_ = true;
   }
 }
 

@@ -123,6 +123,7 @@ void PhysicsWorld::resyncCollider(Collider& c) {
           takeOutOfWorld(*body);
           body->needsBuild_ = true;
         }
+        body->triggersAsleep_ = false;  // a trigger moved on its body is placed again
       }
       return;
     }

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -156,7 +157,12 @@ void PhysicsWorld::syncTransforms() {
   for (Collider* c : leaving) {
     if (c->world_ == this) remove(*c, true);
   }
-  for (std::size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody& b = *bodies_[i];
+    syncBody(b);
+    // Woken by game code (a call, a teleport): back among the bodies Bullet steps.
+    if (b.resting_ && b.body_->getActivationState() != ISLAND_SLEEPING) wake(b);
+  }
   syncing_ = false;
   contacts_->sendExits();
 }
@@ -168,12 +174,14 @@ void PhysicsWorld::fixedStep(double seconds) {
   }
   stepping_ = true;
   syncTransforms();
+  wakeNearMovers(seconds);
   const int substeps = std::max(1, static_cast<int>(std::lround(seconds / kSubstep)));
   const btScalar substep = static_cast<btScalar>(seconds / substeps);
   const auto bulletStart = std::chrono::steady_clock::now();
   bullet_->world.advance(substep, substeps);
   bulletTime_ += std::chrono::steady_clock::now() - bulletStart;
   writeBack();
+  restSleepers();
   recordMoves();
   // With no trigger anywhere there is nothing to overlap.
   if (triggerCount_ > 0) {
@@ -291,6 +299,33 @@ bool PhysicsWorld::solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigi
   hit.distance = fraction * (to - from).magnitude();
   hit.collider = physics_detail::colliderOf(object, child);
   return true;
+}
+
+void PhysicsWorld::solidLineCasts(std::span<LineCast> casts, Rigidbody* passThrough,
+                                  bool skipDynamic) const {
+  constexpr int kMost = 16;
+  physics_detail::SolidRay ray;
+  ray.skipDynamic = skipDynamic;
+  if (passThrough) ray.ignored = passThrough->bulletBody();
+  for (std::size_t first = 0; first < casts.size(); first += kMost) {
+    const int count = static_cast<int>(std::min<std::size_t>(kMost, casts.size() - first));
+    std::array<physics_detail::SolidRay::Segment, kMost> segments;
+    for (int i = 0; i < count; ++i) {
+      segments[i].from = toBullet(casts[first + i].from);
+      segments[i].to = toBullet(casts[first + i].to);
+    }
+    ray.castAll(bullet_->world, segments.data(), count);
+    for (int i = 0; i < count; ++i) {
+      LineCast& cast = casts[first + i];
+      const physics_detail::SolidRay::Segment& s = segments[i];
+      cast.hit = s.hit;
+      if (!s.hit) continue;
+      cast.result.point = fromBullet(s.point);
+      cast.result.normal = fromBullet(s.normal);
+      cast.result.distance = s.fraction * (cast.to - cast.from).magnitude();
+      cast.result.collider = physics_detail::colliderOf(s.object, s.child);
+    }
+  }
 }
 
 // ---- installation ----

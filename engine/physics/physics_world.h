@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -76,6 +77,16 @@ class PhysicsWorld : public EngineSystem {
   // as large as a level's ground.
   bool solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigidbody* passThrough = nullptr,
                      bool skipDynamic = false) const;
+
+  // solidLineCast on each of several segments close together (a fan of sensor rays), from one
+  // look at the broadphase over their common bounds: far cheaper than one cast each.
+  struct LineCast {
+    Vector3 from, to;
+    bool hit = false;
+    RaycastHit result;
+  };
+  void solidLineCasts(std::span<LineCast> casts, Rigidbody* passThrough = nullptr,
+                      bool skipDynamic = false) const;
 
   Vector3 gravity() const;
   void setGravity(Vector3 gravity);
@@ -189,6 +200,14 @@ class PhysicsWorld : public EngineSystem {
   void applyBodyFields(Rigidbody& body);
   void placeBody(Rigidbody& body, Vector3 position, Quaternion rotation, bool teleport);
   void takeOutOfWorld(Rigidbody& body);
+  // Bodies asleep cost Bullet's step something each, in every loop over its bodies. One that
+  // has gone to sleep is set aside as a static object instead, and taken back (awake) before
+  // the step when anything wakes it: game code through its fields or calls, or a moving body
+  // coming within reach of it in that step (wakeNearMovers).
+  void rest(Rigidbody& body);
+  void wake(Rigidbody& body);
+  void restSleepers();
+  void wakeNearMovers(double seconds);
   void writeBack();
   void placeTriggerWorld();
   // Each body's move over the step, for drawing (physics_interpolation.cpp).
@@ -207,6 +226,7 @@ class PhysicsWorld : public EngineSystem {
   int nextCallbackId_ = 1;
   int nextSerial_ = 1;
   int triggerCount_ = 0;  // trigger colliders placed in the trigger world
+  int restingCount_ = 0;  // bodies set aside by rest()
   bool stepping_ = false;
   bool syncing_ = false;
   std::vector<Collider*> leaving_;

@@ -35,6 +35,9 @@ RaycastVehicle::RaycastVehicle(PhysicsWorld& physics, Rigidbody& chassis,
   t.m_frictionSlip = tuning.frictionSlip;
   t.m_maxSuspensionForce = tuning.maxForce;
   parts_ = std::make_unique<Parts>(physics.bullet_->world, *chassis.bulletBody(), t);
+  // The wheels push the chassis every substep, asleep or not: it stays a body Bullet steps.
+  chassis.mayRest_ = false;
+  physics.wake(chassis);
   btRaycastVehicle& vehicle = parts_->vehicle;
   vehicle.setCoordinateSystem(0, 1, 2);
   parts_->centerOfMass = chassis.centerOfMass;

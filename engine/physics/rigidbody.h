@@ -1,6 +1,7 @@
 // Rigidbody: puts an object and the colliders below it under the physics simulation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 class btCollisionObject;
 class btCompoundShape;
+struct btDbvtNode;
 class btRigidBody;
 
 namespace curbside {
@@ -106,8 +108,15 @@ class Rigidbody : public Component {
   bool fieldsApplied_ = false;
   bool poseFailed_ = false;
   bool massFailed_ = false;
-  // At rest, with its proxy and triggers asleep in the trigger world where it came to rest.
+  // Its proxy and triggers placed among the triggers at placedPose_ (the Bullet pose, bit for
+  // bit) and asleep there until the body moves.
   bool triggersAsleep_ = false;
+  std::array<float, 16> placedPose_{};
+  // Asleep and set aside in Bullet's world as a static object, which costs its step nothing.
+  bool resting_ = false;
+  btDbvtNode* restingLeaf_ = nullptr;
+  bool mayRest_ = true;  // false for a chassis whose wheels push it every substep
+  bool placed_ = false;  // moved by placeBody since the last look for bodies at rest nearby
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;

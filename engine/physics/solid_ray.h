@@ -20,6 +20,22 @@ struct SolidRay {
   bool cast(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
             btVector3& point, btVector3& normal, btScalar& fraction,
             const btCollisionObject** object = nullptr, int* child = nullptr) const;
+
+  // One segment of castAll and what it met.
+  struct Segment {
+    btVector3 from, to;
+    bool hit = false;
+    btVector3 point, normal;
+    btScalar fraction = 1;
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+  };
+  // cast() on each of several segments close together (a fan of sensor rays), from one look
+  // at the broadphase over their common bounds.
+  void castAll(const btCollisionWorld& world, Segment* segments, int count) const;
+
+  // Whether the ray passes through the object without looking at its shape.
+  bool passes(const btCollisionObject& object) const;
 };
 
 // Bullet's default vehicle raycaster only sees rigid bodies and stops at triggers; ours sees

@@ -83,6 +83,7 @@ Engine::~Engine() {
   // Objects go before the services their components may still reach.
   scenes_.reset();
   world_.reset();
+  foundSystems_.clear();
   systems_.clear();
   assets_.clear();
   runningEngine = previous_;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/asset.h"
@@ -63,13 +65,21 @@ class Engine {
   T& addSystem(std::unique_ptr<T> system) {
     T& ref = *system;
     systems_.push_back(std::move(system));
+    foundSystems_.clear();
     return ref;
   }
+  // Remembered by type once found (components ask every frame, and a cast across shared
+  // libraries compares type names).
   template <class T>
   T* findSystem() const {
+    const std::type_info* type = &typeid(T);
+    for (const auto& [known, system] : foundSystems_)
+      if (known == type) return static_cast<T*>(system);
+    T* found = nullptr;
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    foundSystems_.emplace_back(type, found);
+    return found;
   }
 
   // One frame of the given real duration (capped at 1/3 s).
@@ -97,6 +107,9 @@ class Engine {
   std::unique_ptr<World> world_;
   std::unique_ptr<SceneService> scenes_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  // Types already looked up and what they found (null included); cleared when a system comes.
+  // The pointers are each type's own (a system may be found by an interface it implements).
+  mutable std::vector<std::pair<const std::type_info*, void*>> foundSystems_;
   Engine* previous_ = nullptr;
   bool quitRequested_ = false;
   bool paused_ = false;

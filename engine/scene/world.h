@@ -91,6 +91,9 @@ class World {
   void reparent(GameObject& object, Transform* newParent);
   // The order or the set of objects a walk visits has changed.
   void treeChanged() { ++treeVersion_; }
+  // Changes whenever treeChanged() is called: a lookup that found nothing need not walk again
+  // until it does.
+  std::uint64_t treeVersion() const { return treeVersion_; }
 
   std::size_t objectCount() const { return objects_.size(); }
   Clock& clock() { return clock_; }

@@ -3,6 +3,8 @@
 // the goal.
 #include "game/gameplay/autopilot.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,13 @@ constexpr float kOffPath = 1.6f;
 // than a parking zone takes to finish the level, or the timed spot's bar to fill.
 constexpr float kArrivedWait = 7;
 constexpr int kMaxReplans = 6;
+
+// This thread's CPU time, seconds.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 // The look-out: rays along the way ahead at bumper height, braking to stop this far short.
 constexpr float kEyeHeight = 0.7f;
 constexpr float kLookDecel = 2.5f;
@@ -158,7 +167,9 @@ bool Autopilot::plan(const VehicleController& vehicle) {
   const Transform& t = vehicle.transform();
   const Vector2 forward = normalised(flat(t.forward()));
   GroundPose from{flat(t.position()), std::atan2(forward.x, forward.y) * kRadToDeg};
+  const double cpuStart = threadCpuSeconds();
   const PlanResult result = planWithFallback(*course_, body_, from);
+  planningSeconds_ += threadCpuSeconds() - cpuStart;
   planned_ = true;
   stuck_ = 0;
   arrivedFor_ = 0;

@@ -38,6 +38,9 @@ class Autopilot : public EngineSystem {
   Outcome outcome() const;
   // Why the last plan failed ("" while one is being followed); names the level.
   const std::string& refusal() const { return refusal_; }
+  // CPU seconds spent planning since the layer was installed, so a run can weigh driving apart
+  // from thinking.
+  double planningSeconds() const { return planningSeconds_; }
 
   void beginFrame() override;
   void fixedStep(double seconds) override;
@@ -71,6 +74,7 @@ class Autopilot : public EngineSystem {
   float stuck_ = 0;       // seconds standing while the plan wants to move
   float arrivedFor_ = 0;  // seconds at the end of the plan without the level completing
   int replans_ = 0;
+  double planningSeconds_ = 0;
 };
 
 // Adds the autopilot layer, disengaged; reach it with engine.findSystem<Autopilot>().

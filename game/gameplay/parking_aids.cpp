@@ -52,24 +52,40 @@ Color ParkingAids::barColour(float gap) {
   return Color(0.25f, 0.8f, 0.3f, 1);
 }
 
+namespace {
+
+// The three rays of one bumper's sensor, at bumper height: the middle and both corners, each
+// starting just clear of the bumper, so they never meet the car's own body.
+void sensorRays(const VehicleController& car, bool front, float bumper, float width,
+                PhysicsWorld::LineCast* rays) {
+  const Transform& t = car.transform();
+  const Vector3 along = front ? t.forward() : -t.forward();
+  const Vector3 base = t.position() + t.up() * 0.5f + along * (bumper + 0.02f);
+  const Vector3 across = t.right() * width;
+  const float sides[] = {-0.45f, 0.0f, 0.45f};
+  for (int i = 0; i < 3; ++i) {
+    rays[i].from = base + across * sides[i];
+    rays[i].to = rays[i].from + along * (ParkingAids::kSensorRange - 0.02f);
+  }
+}
+
+float nearestOf(const PhysicsWorld::LineCast* rays) {
+  float nearest = ParkingAids::kSensorRange;
+  for (int i = 0; i < 3; ++i)
+    if (rays[i].hit) nearest = std::min(nearest, rays[i].result.distance + 0.02f);
+  return nearest;
+}
+
+}  // namespace
+
 float ParkingAids::sensorGap(const PhysicsWorld& physics, const VehicleController& car,
                              bool front) {
   float ahead = 0, behind = 0, width = 0;
   bumpers(car, ahead, behind, width);
-  const Transform& t = car.transform();
-  const Vector3 along = front ? t.forward() : -t.forward();
-  const float bumper = front ? ahead : -behind;
-  float nearest = kSensorRange;
-  // Three rays at bumper height: the middle and both corners.
-  for (float side : {-0.45f, 0.0f, 0.45f}) {
-    const Vector3 from =
-        t.position() + t.up() * 0.5f + t.right() * (side * width) + along * (bumper + 0.02f);
-    // Starting just clear of the bumper, the rays never meet the car's own body.
-    RaycastHit hit;
-    if (physics.solidLineCast(from, from + along * (kSensorRange - 0.02f), hit))
-      nearest = std::min(nearest, hit.distance + 0.02f);
-  }
-  return nearest;
+  PhysicsWorld::LineCast rays[3];
+  sensorRays(car, front, front ? ahead : -behind, width, rays);
+  physics.solidLineCasts(rays);
+  return nearestOf(rays);
 }
 
 void ParkingAids::start() {
@@ -83,12 +99,37 @@ void ParkingAids::start() {
 
 void ParkingAids::update() {
   if (!enabled_) return;
+  const park* bay = goal();
+  const VehicleController* player = car();
+  showGauge(bay);
+  showSensors(player && player->isEnabled() ? player : nullptr);
+  showArrow(player, bay);
+}
+
+const park* ParkingAids::goal() {
+  if (const park* held = goal_.get(); held && !held->isDestroying() && held->isActiveAndEnabled())
+    return held;
+  // Nothing held: walk the objects again only once the tree has changed since the last walk.
+  const std::uint64_t version = world().treeVersion() + 1;
+  if (goalLooked_ == version) return nullptr;
+  goalLooked_ = version;
+  park* found = world().findObjectOfType<park>();
+  goal_ = found;
+  return found;
+}
+
+const VehicleController* ParkingAids::car() {
+  // The tag lookup is remembered by the world until the tree changes.
   GameObject* player = world().findWithTag(kPlayerTag);
-  const VehicleController* car = player ? player->getComponent<VehicleController>() : nullptr;
-  const park* goal = world().findObjectOfType<park>();
-  showGauge(goal);
-  showSensors(car && car->isEnabled() ? car : nullptr);
-  showArrow(car, goal);
+  if (!player) return nullptr;
+  if (const VehicleController* held = car_.get(); held && &held->gameObject() == player)
+    return held;
+  const std::uint64_t version = world().treeVersion() + 1;
+  if (carLooked_ == version) return nullptr;
+  carLooked_ = version;
+  VehicleController* found = player->getComponent<VehicleController>();
+  car_ = found;
+  return found;
 }
 
 void ParkingAids::showGauge(const park* goal) {
@@ -113,8 +154,18 @@ void ParkingAids::showSensors(const VehicleController* car) {
   frontGap = rearGap = kSensorRange;
   const PhysicsWorld* physics = Engine::current().findSystem<PhysicsWorld>();
   if (car && physics && car->body()) {
-    frontGap = sensorGap(*physics, *car, true);
-    rearGap = sensorGap(*physics, *car, false);
+    // The bumpers are measured once per car: its colliders do not change while it drives.
+    if (measured_.get() != car) {
+      bumpers(*car, front_, rear_, width_);
+      measured_ = car;
+    }
+    // Both sensors' rays in one cast: they share one look at the broadphase.
+    PhysicsWorld::LineCast rays[6];
+    sensorRays(*car, true, front_, width_, rays);
+    sensorRays(*car, false, -rear_, width_, rays + 3);
+    physics->solidLineCasts(rays);
+    frontGap = nearestOf(rays);
+    rearGap = nearestOf(rays + 3);
   }
   auto bar = [](const Ref<GameObject>& object, const Ref<Image>& fill, float gap) {
     show(object, gap < kSensorRange);

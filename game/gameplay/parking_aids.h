@@ -4,6 +4,8 @@
 // and on the first levels an arrow on the ground pointing the way to the goal.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
@@ -57,10 +59,20 @@ class ParkingAids : public Behaviour {
   void showSensors(const VehicleController* car);
   void showArrow(const VehicleController* car, const park* goal);
   void sound(float gap);
+  // The level's bay and the player's car, looked up when the held ones are gone and the tree
+  // has changed since the last look.
+  const park* goal();
+  const VehicleController* car();
 
   bool enabled_ = true;
   bool sound_ = true;
   float sinceBeep_ = 0;
+  Ref<park> goal_;
+  Ref<VehicleController> car_;
+  std::uint64_t goalLooked_ = 0, carLooked_ = 0;  // tree versions of the last looks, +1
+  // The car's bumpers along its own z and its width, measured from its colliders once.
+  Ref<const VehicleController> measured_;
+  float front_ = 0, rear_ = 0, width_ = 0;
 };
 
 }  // namespace curbside

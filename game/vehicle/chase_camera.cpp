@@ -103,19 +103,29 @@ Vector3 ChaseCamera::clearOf(const Transform& followed, Vector3 pivot, Vector3 w
   if (!physics) return wanted;
   // A frozen (kinematic) vehicle is not skipped as a moving body, so skip it by name.
   Rigidbody* own = followed.gameObject().getComponentInParent<Rigidbody>();
-  RaycastHit hit;
+  // Both casts in one look at the broadphase, the second as if the first meets nothing, which
+  // it mostly does; when it does meet something the second is cast again from where it stops.
+  auto below = [this, pivot](Vector3 at, PhysicsWorld::LineCast& ray) {
+    ray.from = {at.x, std::fmax(pivot.y, at.y), at.z};
+    ray.to = {at.x, at.y - clearance, at.z};
+  };
+  PhysicsWorld::LineCast rays[2];
+  rays[0].from = pivot;
+  rays[0].to = wanted;
+  below(wanted, rays[1]);
+  physics->solidLineCasts(rays, own, true);
   Vector3 placed = wanted;
   // Something between the target and the camera: come in to this side of it.
-  if (physics->solidLineCast(pivot, wanted, hit, own, true)) {
+  if (rays[0].hit) {
     const Vector3 path = wanted - pivot;
-    const float reach = std::fmax(hit.distance - clearance, 0.0f);
+    const float reach = std::fmax(rays[0].result.distance - clearance, 0.0f);
     placed = pivot + path.normalized() * reach;
+    below(placed, rays[1]);
+    physics->solidLineCasts(std::span(rays + 1, 1), own, true);
   }
   // The ground just below: stay above it.
-  const Vector3 from{placed.x, std::fmax(pivot.y, placed.y), placed.z};
-  const Vector3 to{placed.x, placed.y - clearance, placed.z};
-  if (physics->solidLineCast(from, to, hit, own, true)) {
-    const float floor = hit.point.y + clearance;
+  if (rays[1].hit) {
+    const float floor = rays[1].result.point.y + clearance;
     if (placed.y < floor) placed.y = floor;
   }
   return placed;

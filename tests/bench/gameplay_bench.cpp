@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -27,13 +28,19 @@ void BM_GameplayFrame(benchmark::State& state) {
   std::int64_t frame = 0;
   double distance = 0;
   const auto bulletBefore = physics.bulletTime();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     attempt.drive(frame++);
     attempt.engine().frame(kFrame);
     distance += std::fabs(attempt.car().speed()) * kFrame;
   }
+  const auto wall = std::chrono::steady_clock::now() - start;
   const double bulletNs = static_cast<double>((physics.bulletTime() - bulletBefore).count());
-  state.SetLabel("level " + std::to_string(attempt.level()));
+  // The goal's figure: whole frames against Bullet's stepping inside them, in the same run.
+  state.counters["x_bullet"] =
+      static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()) /
+      bulletNs;
+  state.SetLabel("level " + std::to_string(attempt.level()) + ", the busiest of all");
   state.counters["bullet_ns_per_frame"] = bulletNs / static_cast<double>(frame);
   state.counters["mean_speed"] = distance / (static_cast<double>(frame) * kFrame);
 }

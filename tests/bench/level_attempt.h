@@ -1,4 +1,4 @@
-// An attempt at the busiest of the designed levels with the countdown held, driven in laps up
+// An attempt at the busiest of the levels with the countdown held, driven in laps up
 // the start lane, for the benchmarks that time whole game frames.
 #pragma once
 
@@ -23,16 +23,35 @@ namespace curbside::bench {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kLapFrames = 300;
 
-// Of the ten designed levels (the rest are their variants), the one with the most pieces,
-// counted from one.
+// Whether a piece moves or sends moving things on: each costs every frame what a still one
+// costs once, so it counts twice.
+inline bool moves(PieceKind kind) {
+  switch (kind) {
+    case PieceKind::traffic:
+    case PieceKind::walker:
+    case PieceKind::crossing:
+    case PieceKind::ring:
+    case PieceKind::gate_turn:
+    case PieceKind::gate_slide:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Of all the levels, the one with the most pieces, moving ones counted twice; counted from one.
 inline int busiestLevel(Engine& engine) {
-  constexpr std::size_t kDesigned = 10;
   std::string why;
   LevelTable* table = engine.assets().find<LevelTable>("courses", &why);
   if (!table) return 1;
+  auto weight = [](const LevelCourse& course) {
+    return course.pieces.size() + static_cast<std::size_t>(std::count_if(
+                                      course.pieces.begin(), course.pieces.end(),
+                                      [](const CoursePiece& p) { return moves(p.kind); }));
+  };
   std::size_t best = 0;
-  for (std::size_t i = 1; i < std::min(kDesigned, table->levels.size()); ++i)
-    if (table->levels[i].pieces.size() > table->levels[best].pieces.size()) best = i;
+  for (std::size_t i = 1; i < table->levels.size(); ++i)
+    if (weight(table->levels[i]) > weight(table->levels[best])) best = i;
   return static_cast<int>(best) + 1;
 }
 

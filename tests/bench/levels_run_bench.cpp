@@ -1,6 +1,7 @@
 // The autopilot through every level in one process, each loaded in turn as the Next button
 // loads it: game seconds played against the CPU seconds they took, with level start-up (the
-// frames from Next to the autopilot's first drive) counted apart.
+// frames from Next to the autopilot's first drive) and the path planner's own CPU time counted
+// apart.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -76,6 +77,7 @@ void BM_AutopilotAllLevels(benchmark::State& state) {
         engine->world().guarded(*game, "nextLevel", [game] { game->nextLevel(); });
     }
     const double cpu = cpuSeconds() - cpuStart;
+    const double planning = autopilot.planningSeconds();
     const double gameSeconds = static_cast<double>(frames) * kFrame;
     engine.reset();
     DrivingInputs::setAutomation(std::nullopt);
@@ -85,6 +87,9 @@ void BM_AutopilotAllLevels(benchmark::State& state) {
     state.counters["game_seconds"] = gameSeconds;
     state.counters["cpu_seconds"] = cpu;
     state.counters["times_real_time"] = gameSeconds / cpu;
+    // Planning is the autopilot's thinking, not the game's: the game alone, without it.
+    state.counters["planner_cpu_seconds"] = planning;
+    state.counters["times_real_time_without_planner"] = gameSeconds / (cpu - planning);
     state.counters["startup_cpu_seconds"] = startCpu;
     state.counters["startup_game_seconds"] = static_cast<double>(startFrames) * kFrame;
   }

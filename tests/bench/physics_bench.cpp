@@ -1,8 +1,9 @@
 // Cost of one fixed physics step: 20 cubes crossing a field of 1,000 trigger boxes with hooks
 // counting each crossing, against plain Bullet stepping the same bodies with no dispatch (goals:
 // 1.15x without the field, 1.1x with it, as x_plain); and what cones resting on the ground cost a
-// step, at 100, 350 and 1,000 of them, each against the same course without cones (goal: under
-// 0.1 µs a cone beyond what plain Bullet spends on it, the same at every count).
+// step (one 1/60 s frame), at 100, 350 and 1,000 of them, each against the same course without
+// cones (goal: us_per_cone, everything a cone costs the engine's step, under 0.1 µs and the same
+// at every count; plain_us_per_cone is what plain Bullet spends on one, for scale).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -329,6 +330,7 @@ void BM_RestingCones(benchmark::State& state) {
                            cones;
   state.counters["us_per_cone"] = engineCone * 1e6;
   state.counters["plain_us_per_cone"] = plainCone * 1e6;
+  // Negative when the engine spends less on a cone than plain Bullet does.
   state.counters["engine_us_per_cone"] = (engineCone - plainCone) * 1e6;
   state.counters["asleep"] = course.allAsleep() ? 1 : 0;
   // Cones at rest in a bay stay in it: no enters or exits while measured.

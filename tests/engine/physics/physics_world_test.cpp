@@ -123,6 +123,58 @@ TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
   EXPECT_FALSE(physics.solidLineCast({0, 10, 0}, {0, 10, 0}, hit)) << "no length";
 }
 
+TEST_F(Stepping, SolidLineCastsAtOnceFindWhatEachFindsAlone) {
+  box(object("Ground", {0, -0.5f, 0}), {4000, 1, 4000});
+  zone("Zone", {0, 1, 3}, {4, 2, 1});
+  GameObject& own = object("Own", {0, 1, 0});
+  box(own, {2, 1, 4});
+  Rigidbody& ownBody = own.addComponent<Rigidbody>();
+  GameObject& wall = object("Wall", {0, 1, 4});
+  box(wall, {1, 2, 0.5f});
+  GameObject& ball = object("Ball", {1.5f, 0.5f, -3.5f});
+  ball.addComponent<SphereCollider>().radius = 0.5f;
+  GameObject& car = object("Car", {-1.5f, 0.5f, -4});
+  box(object("Body", {-1.5f, 0.5f, -4}, &car.transform()), {1, 1, 1});
+  box(object("Roof", {-1.5f, 1.2f, -4}, &car.transform()), {0.5f, 0.4f, 0.5f});
+  car.addComponent<Rigidbody>();
+  physics.syncTransforms();
+  // A fan ahead and behind, straight, sideways, starting inside a shape and of no length. (A ray
+  // grazing a face exactly may differ: Bullet's own tree test leaves those out.)
+  std::vector<PhysicsWorld::LineCast> casts;
+  auto line = [&](Vector3 from, Vector3 to) {
+    PhysicsWorld::LineCast c;
+    c.from = from;
+    c.to = to;
+    casts.push_back(c);
+  };
+  for (float side : {-1.5f, -0.4f, 0.0f, 0.4f, 1.5f}) {
+    line({side, 0.6f, 2.1f}, {side, 0.6f, 6});
+    line({side, 0.6f, -2.1f}, {side, 0.6f, -6});
+  }
+  line({-3, 1.3f, -4}, {3, 1.3f, -4});
+  line({0, 1, 4}, {0, 1, 8});
+  line({0, 0.2f, 0}, {0, -1, 0});
+  line({2, 1, 2}, {2, 1, 2});
+  for (bool skipDynamic : {false, true}) {
+    physics.solidLineCasts(casts, &ownBody, skipDynamic);
+    for (const PhysicsWorld::LineCast& c : casts) {
+      RaycastHit alone;
+      const bool found = physics.solidLineCast(c.from, c.to, alone, &ownBody, skipDynamic);
+      ASSERT_EQ(c.hit, found) << c.from << " to " << c.to;
+      if (!found) continue;
+      EXPECT_EQ(c.result.collider, alone.collider) << c.from << " to " << c.to;
+      EXPECT_FLOAT_EQ(c.result.distance, alone.distance) << c.from << " to " << c.to;
+      EXPECT_NEAR(Vector3::distance(c.result.point, alone.point), 0, 1e-5f);
+      EXPECT_NEAR(Vector3::distance(c.result.normal, alone.normal), 0, 1e-5f);
+    }
+    ASSERT_TRUE(casts[4].hit) << "the wall ahead";
+    EXPECT_EQ(casts[4].result.collider->gameObject().name, "Wall");
+    ASSERT_EQ(casts[10].hit, !skipDynamic);
+    if (!skipDynamic)
+      EXPECT_EQ(casts[10].result.collider->gameObject().name, "Roof") << "a part of a compound";
+  }
+}
+
 TEST_F(Stepping, StaticCollidersFollowTheirTransformsAndTheirParents) {
   GameObject& parked = object("Parked", {5, 0, 0});
   box(parked, {0.5f, 0.5f, 0.5f});

@@ -1,4 +1,4 @@
-// Kinematic bodies, forces, drag, frozen rotation and the centre of mass.
+// Kinematic bodies, forces, drag, frozen rotation, the centre of mass and bodies at rest.
 #include "engine/physics/rigidbody.h"
 
 #include <gmock/gmock.h>
@@ -110,6 +110,76 @@ TEST_F(Bodies, ALowCentreOfMassKeepsATiltedBoxUprightWhereAHighOneTips) {
     const float up = post.transform().up().y;
     EXPECT_EQ(up > 0.99f, c.upright) << "centre at " << c.centreHeight << ", up.y " << up;
   }
+}
+
+// Bodies asleep are set aside and their bounds are refreshed only when something moves them:
+// each must still be met where it now is.
+class AtRest : public PhysicsFixture {
+ protected:
+  AtRest() { box(object("Ground", {0, -0.5f, 0}), {100, 1, 100}); }
+  // A crate that has come to rest on the ground.
+  Rigidbody& sleeper(const std::string& name, Vector3 at) {
+    GameObject& crate = object(name, at);
+    box(crate, Vector3::one());
+    Rigidbody& body = crate.addComponent<Rigidbody>();
+    for (int i = 0; i < 600 && !body.isSleeping(); ++i) steps(1);
+    EXPECT_TRUE(body.isSleeping()) << name;
+    return body;
+  }
+  // Where a ball dropped at x, z comes to stand.
+  float landingHeight(float x, float z) {
+    GameObject& ball = object("Ball", {x, 4, z});
+    ball.addComponent<SphereCollider>().radius = 0.25f;
+    ball.addComponent<Rigidbody>();
+    steps(120);
+    return ball.transform().position().y;
+  }
+};
+
+TEST_F(AtRest, ATeleportedSleepingBodyIsMetWhereItNowIs) {
+  Rigidbody& crate = sleeper("Crate", {0, 0.5f, 0});
+  crate.transform().setPosition({10, 0.5f, 0});
+  physics.syncTransforms();
+  RaycastHit hit;
+  ASSERT_TRUE(physics.lineCast({10, 5, 0}, {10, -1, 0}, hit)) << "a ray at once";
+  EXPECT_EQ(hit.collider->gameObject().name, "Crate");
+  EXPECT_NEAR(hit.point.y, 1, 1e-3f);
+  EXPECT_NEAR(landingHeight(10, 0), 1.25f, 0.05f) << "on the crate, not through it";
+  EXPECT_NEAR(landingHeight(0, 0), 0.25f, 0.05f) << "nothing left where it was";
+}
+
+TEST_F(AtRest, AMovedKinematicBodyIsMetWhereItNowIs) {
+  GameObject& platform = object("Platform", {0, 0.5f, 0});
+  box(platform, {2, 1, 2});
+  platform.addComponent<Rigidbody>().isKinematic = true;
+  steps(5);
+  platform.transform().setPosition({10, 0.5f, 0});
+  EXPECT_NEAR(landingHeight(10, 0), 1.25f, 0.05f);
+  platform.getComponent<Rigidbody>()->movePosition({20, 0.5f, 0});
+  steps(1);
+  EXPECT_NEAR(landingHeight(20, 0), 1.25f, 0.05f);
+}
+
+TEST_F(AtRest, ABodyAtRestIsPushedByAMovingOneAndWokenByCalls) {
+  Rigidbody& crate = sleeper("Crate", {0, 0.5f, 0});
+  probe(crate.gameObject(), "crate");
+  journal->clear();
+  // A slider on the ground, fast enough to cross the crate's reach within one step.
+  GameObject& slider = object("Slider", {-3, 0.5f, 0});
+  box(slider, Vector3::one());
+  slider.addComponent<Rigidbody>().setVelocity({12, 0, 0});
+  steps(30);
+  EXPECT_GT(crate.transform().position().x, 0.5f) << "pushed, not a wall";
+  EXPECT_EQ(countOf(*journal, "crate.collision:Slider"), 1);
+  EXPECT_EQ(countOf(*journal, "crate.collision:Ground"), 0) << "still the pair it had";
+  // Asleep again, a call wakes it before the next step.
+  for (int i = 0; i < 600 && !crate.isSleeping(); ++i) steps(1);
+  ASSERT_TRUE(crate.isSleeping());
+  const float x = crate.transform().position().x;
+  crate.setVelocity({0, 0, 2});
+  steps(10);
+  EXPECT_GT(crate.transform().position().z, 0.1f);
+  EXPECT_NEAR(crate.transform().position().x, x, 0.05f);
 }
 
 }  // namespace
