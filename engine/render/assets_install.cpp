@@ -248,12 +248,16 @@ std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
     error = where + "the file is larger than " + std::to_string(maxBytes) + " bytes";
     return std::nullopt;
   }
+  // One read of the known size: a byte at a time through stream iterators costs more than
+  // parsing the level table.
   std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  if (in.bad() || !in.is_open()) {
     error = where + "cannot be read";
     return std::nullopt;
   }
+  text.resize(static_cast<std::size_t>(in.gcount()));
   JsonParseResult parsed = parseBoundedJson(text, kMaxJsonDepth);
   if (!parsed.ok()) {
     error = where +
