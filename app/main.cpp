@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
     desktop.fullscreen = fullscreen;
     if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &desktop.width, &desktop.height);
     desktop.renderScale = renderScale;
-    desktop.multisamples = low ? 0 : 4;
+    desktop.multisamples = 0;
+    desktop.smoothEdges = !low;
     desktop.softShadows = !low;
     desktop.shadowMapSize = low ? 1024 : 2048;
     desktop.shadowDistance = low ? 40 : 30;

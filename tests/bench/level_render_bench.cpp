@@ -2,10 +2,11 @@
 // under a private Xvfb: the game's frame, the 3D passes and the HUD, with the renderer handing
 // its passes over in parts (its default) and whole. A guard for tuning done on the synthetic
 // scene of render_bench: a course has few, large things and is bound by the rasteriser. Each
-// frame is timed at the high picture quality (multisampled, soft shadows, the whole scenery)
+// frame is timed at the high picture quality (edges smoothed, soft shadows, the whole scenery)
 // and the low one, beside a frame that only clears the window and shows it.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,14 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 
 constexpr int kLow = 0, kHigh = 1;
+// How edges are smoothed: not at all, by the pass over the picture, or by four samples a pixel.
+constexpr int kNoSmoothing = 0, kSmoothingPass = 1, kFourSamples = 4;
+
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // One window and attempt for the whole run; a renderer for each quality and way of handing
 // passes over.
@@ -32,19 +41,20 @@ struct Bench {
   Bench() : window(kWidth, kHeight), attempt("curbside-level-render-bench") {
     if (!window.ok()) return;
     SDL_GL_SetSwapInterval(0);
-    if (GlRenderer* r = with(kHigh, 4, 4))
+    if (GlRenderer* r = with(kHigh, 4, kSmoothingPass))
       attempt.engine().findSystem<UiSystem>()->setTextMeasure(r->textMeasure());
   }
   ~Bench() {
     if (auto* ui = attempt.engine().findSystem<UiSystem>()) ui->setTextMeasure({});
   }
   // The settings the game's --quality gives the window (app/main.cpp).
-  GlRenderer* with(int quality, int passParts, int samples) {
-    auto& r = renderers[{quality, passParts, samples}];
+  GlRenderer* with(int quality, int passParts, int edges) {
+    auto& r = renderers[{quality, passParts, edges}];
     if (!r) {
       GlRendererOptions options;
       options.passParts = passParts;
-      options.multisamples = samples;
+      options.multisamples = edges == kFourSamples ? 4 : 0;
+      options.smoothEdges = edges == kSmoothingPass;
       options.softShadows = quality == kHigh;
       options.shadowMapSize = quality == kHigh ? 2048 : 1024;
       options.shadowDistance = quality == kHigh ? 30 : 40;
@@ -70,7 +80,9 @@ Bench* bench() {
 }
 
 // Arguments: the picture quality (0 low, 1 high), the parts each pass is handed to the driver
-// in at most, and the samples a pixel (the game's high quality takes 4, low 1).
+// in at most, and how edges are smoothed (0 not, 1 by the pass over the picture as the game's
+// high quality does, 4 by four samples a pixel). allThreadsMs is the CPU time of every thread,
+// the rasteriser's included, a frame: the work, which a busy machine's scheduling hides less.
 void BM_LevelFrame(benchmark::State& state) {
   Bench* b = bench();
   if (!b || !b->window.ok()) return state.SkipWithError("no display or window");
@@ -91,12 +103,14 @@ void BM_LevelFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 4; ++i) frame();  // settles the uploads and shader variants
   shadowRedraws = 0;
-  const double mainBefore = bench::threadSeconds();
+  const double mainBefore = bench::threadSeconds(), allBefore = processSeconds();
   for (auto _ : state) frame();
   state.counters["shadowRedrawShare"] =
       static_cast<double>(shadowRedraws) / static_cast<double>(state.iterations());
   state.counters["mainThreadMs"] =
       (bench::threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
+  state.counters["allThreadsMs"] =
+      (processSeconds() - allBefore) * 1e3 / static_cast<double>(state.iterations());
   RenderStats s = renderer->stats();
   state.counters["drawCalls"] = s.scene.drawCalls;
   state.counters["instances"] = s.scene.instances;
@@ -105,10 +119,11 @@ void BM_LevelFrame(benchmark::State& state) {
   b->showFarScenery(true);
 }
 BENCHMARK(BM_LevelFrame)
-    ->Args({kHigh, 4, 4})
-    ->Args({kHigh, 1, 4})
-    ->Args({kHigh, 4, 0})  // what the multisampling costs
-    ->Args({kLow, 4, 0})
+    ->Args({kHigh, 4, kSmoothingPass})  // the game's default
+    ->Args({kHigh, 1, kSmoothingPass})
+    ->Args({kHigh, 4, kNoSmoothing})  // what the smoothing costs
+    ->Args({kHigh, 4, kFourSamples})  // and what multisampling would
+    ->Args({kLow, 4, kNoSmoothing})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

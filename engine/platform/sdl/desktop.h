@@ -19,8 +19,10 @@ struct DesktopOptions {
   int maxFramesPerSecond = 240;    // 0: no cap
   float deadZone = 0.2f;           // of gamepad sticks and triggers
   // The picture's cost: multisampled edges (as many samples as the context offers, up to
-  // this), soft shadow edges and the shadow map's size in texels.
-  int multisamples = 4;  // 0: none
+  // this) or, without them, edges smoothed by a pass over the picture; soft shadow edges and
+  // the shadow map's size in texels.
+  int multisamples = 0;  // 0: none
+  bool smoothEdges = true;
   bool softShadows = true;
   int shadowMapSize = 2048;
   float shadowDistance = 30;  // metres along the view that get shadows; nearer is finer

@@ -82,6 +82,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(Engine& engine, const DesktopOpti
   picture.softShadows = options.softShadows;
   picture.shadowMapSize = options.shadowMapSize;
   picture.multisamples = options.multisamples;
+  picture.smoothEdges = options.smoothEdges;
   picture.shadowDistance = options.shadowDistance;
   f->renderer_ = GlRenderer::create(error, picture);
   if (!f->renderer_) {

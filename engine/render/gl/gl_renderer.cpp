@@ -62,6 +62,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error,
     r->samples_ = std::clamp(options.multisamples, 0, static_cast<int>(most));
     if (r->samples_ == 1) r->samples_ = 0;
   }
+  if (options.smoothEdges && r->samples_ == 0) {
+    r->smoothing_ = gl::EdgeSmoothing::create(error);
+    if (!r->smoothing_) return nullptr;
+  }
   r->ui_ = gl::UiRenderer::create(*r->cache_, *r->glyphs_, error);
   if (!r->ui_) return nullptr;
   return r;
@@ -80,15 +84,19 @@ void GlRenderer::setPoseOverride(PoseOverride override) {
 void GlRenderer::ensureSceneTarget(int width, int height) {
   if (sceneTarget_ && width == targetWidth_ && height == targetHeight_) return;
   sceneTarget_ = gl::makeFramebuffer();
-  sceneColor_ = gl::makeRenderbuffer();
+  sceneColor_ = gl::makeTexture();
   sceneDepth_ = gl::makeRenderbuffer();
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.get());
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindTexture(GL_TEXTURE_2D, sceneColor_.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.get());
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.get());
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            sceneColor_.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_.get(), 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                             sceneDepth_.get());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -121,7 +129,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
   cache_->beginFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   const bool scaled = std::fabs(renderScale_ - 1.0f) >= 1e-3f;
-  if (!scaled && samples_ == 0) {
+  if (!scaled && samples_ == 0 && !smoothing_) {
     scene_->render(engine, width_, height_);
   } else {
     int w = scaled ? std::max(1, static_cast<int>(std::lround(width_ * renderScale_))) : width_;
@@ -140,10 +148,17 @@ void GlRenderer::render(Engine& engine, int width, int height) {
       glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.get());
       scene_->render(engine, w, h);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.get());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      scaled ? GL_LINEAR : GL_NEAREST);
+    if (smoothing_) {
+      // The smoothing pass reads the picture and writes the window: it takes the blit's place.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, width_, height_);
+      smoothing_->draw(sceneColor_.get(), w, h);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.get());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                        scaled ? GL_LINEAR : GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   UiSystem* ui = engine.findSystem<UiSystem>();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/color.h"
+#include "engine/render/gl/edge_smoothing.h"
 #include "engine/render/gl/gl_math.h"
 #include "engine/render/gl/glyph_cache.h"
 #include "engine/render/gl/scene_renderer.h"
@@ -40,6 +41,9 @@ struct GlRendererOptions {
   // The 3D picture is drawn with this many samples a pixel (as many as the context offers, up
   // to this) and resolved, so edges are smoothed; 0 draws one sample a pixel.
   int multisamples = 0;
+  // Without multisampling, a pass over the finished 3D picture blends across the edges it
+  // finds: smooth edges at a fraction of what samples cost a software rasteriser.
+  bool smoothEdges = false;
 };
 
 struct RenderStats {
@@ -88,8 +92,10 @@ class GlRenderer {
   std::vector<UiDrawItem> noItems_;
   float renderScale_ = 1.0f;
   int width_ = 0, height_ = 0;
+  std::unique_ptr<gl::EdgeSmoothing> smoothing_;  // none when edges are not smoothed so
   gl::Framebuffer sceneTarget_;
-  gl::Renderbuffer sceneColor_, sceneDepth_;
+  gl::TextureName sceneColor_;  // a texture, for the smoothing pass to read
+  gl::Renderbuffer sceneDepth_;
   int targetWidth_ = 0, targetHeight_ = 0;
   int samples_ = 0;
   gl::Framebuffer multisampleTarget_;

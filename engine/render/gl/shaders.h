@@ -151,6 +151,53 @@ void main() {
 }
 )";
 
+// The edge-smoothing pass (edge_smoothing.h). The brightness of a pixel's four neighbours
+// finds an edge and its direction; the pixel is then blended with the picture one pixel either
+// way along the edge, which softens the steps a slanted edge makes. Flat areas and faint
+// changes keep their pixel. Seven lookups a pixel, five of them unfiltered: a software
+// rasteriser pays for every lookup, and far more for multisampling.
+inline constexpr const char* kEdgeSmoothingVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kEdgeSmoothingFragment = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+uniform vec2 uTexel;  // 1 / uSize
+uniform vec2 uSize;   // of the picture, which may be smaller or larger than the viewport
+out vec4 fragColor;
+float luma(vec3 c) {
+  return dot(c, vec3(0.299, 0.587, 0.114));
+}
+void main() {
+  ivec2 p = ivec2(vUv * uSize), last = ivec2(uSize) - 1;
+  vec3 m = texture(uPicture, vUv).rgb;
+  float n = luma(texelFetch(uPicture, min(p + ivec2(0, 1), last), 0).rgb);
+  float s = luma(texelFetch(uPicture, max(p - ivec2(0, 1), ivec2(0)), 0).rgb);
+  float e = luma(texelFetch(uPicture, min(p + ivec2(1, 0), last), 0).rgb);
+  float w = luma(texelFetch(uPicture, max(p - ivec2(1, 0), ivec2(0)), 0).rgb);
+  float lm = luma(m);
+  float lo = min(lm, min(min(n, s), min(e, w)));
+  float hi = max(lm, max(max(n, s), max(e, w)));
+  // Along the edge is across the brightness gradient.
+  vec2 along = vec2(s - n, e - w);
+  float reach = max(abs(along.x), abs(along.y));
+  if (hi - lo < max(0.05, hi * 0.125) || reach < 1e-4) {
+    fragColor = vec4(m, 1.0);
+    return;
+  }
+  along *= uTexel / reach;
+  vec3 a = texture(uPicture, vUv + along).rgb;
+  vec3 b = texture(uPicture, vUv - along).rgb;
+  fragColor = vec4(0.5 * m + 0.25 * (a + b), 1.0);
+}
+)";
+
 inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;

@@ -91,6 +91,40 @@ TEST_F(RenderTest, APassHandedToTheDriverInPartsDrawsTheSamePicture) {
   EXPECT_TRUE(single->readPixels().pixels == parts.pixels);
 }
 
+// A white square turned on black: drawn with one sample a pixel its slanted edges have only the
+// two colours; smoothed they get the shades between, and the flat areas stay exactly as drawn.
+TEST_F(RenderTest, SmoothedEdgesGetShadesBetweenAndFlatAreasStayAsDrawn) {
+  Camera& camera = world->camera({0, 0, -5}, {0, 0, 0});
+  camera.clearFlags = CameraClear::solidColor;
+  camera.backgroundColor = Color::black();
+  Material& white = *world->material("White", Color::white());
+  white.shader = ShaderKind::unlit;
+  world->box("Square", {0, 0, 0}, {2, 2, 0.1f}, white).transform().localRotation =
+      Quaternion::euler(0, 0, 20);
+  auto shades = [](const RgbaImage& image) {
+    int between = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+      if (image.pixels[i] > 25 && image.pixels[i] < 230) ++between;
+    return between;
+  };
+  const RgbaImage plain = world->draw();
+  keep(plain, "edges_plain");
+  EXPECT_EQ(shades(plain), 0);
+
+  std::string error;
+  GlRendererOptions options;
+  options.smoothEdges = true;
+  auto smoothing = GlRenderer::create(error, options);
+  ASSERT_TRUE(smoothing) << error;
+  smoothing->render(world->engine, kWidth, kHeight);
+  const RgbaImage smooth = smoothing->readPixels();
+  keep(smooth, "edges_smoothed");
+  // The square's sides are about 83 pixels long: shades along at least half of its outline.
+  EXPECT_GT(shades(smooth), 166);
+  EXPECT_TRUE(smooth.pixel(kWidth / 2, kHeight / 2) == plain.pixel(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(smooth.pixel(5, 5) == plain.pixel(5, 5));
+}
+
 TEST_F(RenderTest, ATexturedMaterialShowsItsTexture) {
   Camera& camera = world->standardScene();
   auto texture = Texture::solid(Color::green());
