@@ -10,6 +10,8 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
+}  // namespace
+
 float mod2pi(float a) {
   a = std::fmod(a, kTau);
   return a < 0 ? a + kTau : a;
@@ -19,8 +21,6 @@ float angleGap(float a, float b) {
   const float d = mod2pi(a - b);
   return std::min(d, kTau - d);
 }
-
-}  // namespace
 
 PlanePose advance(const PlanePose& from, float kappa, float s) {
   PlanePose p;

@@ -12,6 +12,11 @@ struct PlanePose {
   float x = 0, y = 0, theta = 0;
 };
 
+// An angle brought into [0, 2*pi).
+float mod2pi(float a);
+// The smaller turn between two headings, radians.
+float angleGap(float a, float b);
+
 struct DubinsPath {
   // Each piece's turn: +1 left (counter-clockwise), 0 straight, -1 right.
   std::array<int, 3> turns{};

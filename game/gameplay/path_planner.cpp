@@ -49,16 +49,6 @@ constexpr float kShortStep = 0.3f;  // metres, the shortest move in a tight plac
 constexpr int kNearShotEvery = 3;
 constexpr int kWordsTried = 2;  // the shortest words of each goal and way only
 
-float mod2pi(float a) {
-  a = std::fmod(a, kTau);
-  return a < 0 ? a + kTau : a;
-}
-
-float angleGap(float a, float b) {
-  const float d = mod2pi(a - b);
-  return std::min(d, kTau - d);
-}
-
 struct Node {
   PlanePose pose;
   float g = 0;
