@@ -10,7 +10,15 @@
 #include "app/trace_writer.h"
 #include "engine/core/log.h"
 #include "engine/core/log_file.h"
+#ifdef CURBSIDE_WINDOW_FRONT_END
 #include "engine/platform/sdl/desktop.h"
+#else
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+#endif
 #include "engine/scene/engine.h"
 #include "engine/store/data_folder_lock.h"
 #include "game/gameplay/autopilot.h"
@@ -40,6 +48,26 @@ fs::path findContentDir(const char* argv0) {
   if (fs::exists(installed / "build.json")) return installed;
   return CURBSIDE_BUILD_CONTENT_DIR;
 }
+
+#ifndef CURBSIDE_WINDOW_FRONT_END
+// The window's libraries (SDL, fonts, OpenGL) would take a sixth of a headless run's start-up, so
+// they live in a program of their own beside this one, which a windowed run turns into.
+int becomeWindowProgram(char** argv) {
+  std::error_code ec;
+  fs::path self = fs::canonical("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(argv[0]);
+  const std::string program = (self.parent_path() / "curbside-window").string();
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>(program.c_str()));
+  for (char** a = argv + 1; *a; ++a) args.push_back(*a);
+  args.push_back(nullptr);
+  std::cout.flush();
+  execv(program.c_str(), args.data());
+  std::cerr << "curbside: cannot start the window program " << program << ": "
+            << std::strerror(errno) << "; run with --headless to play without a window\n";
+  return 1;
+}
+#endif
 
 // Saves follow the XDG base directory rules.
 fs::path defaultDataDir() {
@@ -134,6 +162,9 @@ int main(int argc, char** argv) {
     std::cerr << "--screenshot needs a window: headless runs draw nothing\n";
     return 2;
   }
+#ifndef CURBSIDE_WINDOW_FRONT_END
+  if (!headless) return becomeWindowProgram(argv);
+#endif
 
   EngineOptions options;
   options.contentDir = findContentDir(argv[0]);
@@ -219,6 +250,7 @@ int main(int argc, char** argv) {
       engine.frame(kHeadlessFrame);
     }
   } else {
+#ifdef CURBSIDE_WINDOW_FRONT_END
     DesktopOptions desktop;
     desktop.fullscreen = fullscreen;
     if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &desktop.width, &desktop.height);
@@ -236,6 +268,7 @@ int main(int argc, char** argv) {
       std::cerr << "curbside: " << result.error << "\n";
       return 1;
     }
+#endif
   }
   engine.shutdown();
   if (status != 0) return status;

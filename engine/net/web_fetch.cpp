@@ -1,8 +1,6 @@
 // WebFetch: one worker thread drives a libcurl multi handle, a second decodes images; finished
-// results wait for deliver().
+// results wait for deliver(). libcurl is opened with the first transfer.
 #include "engine/net/web_fetch.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/net/curl_library.h"
 #include "engine/net/fetch_address.h"
 
 namespace curbside {
@@ -28,13 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kAllowedProtocols = "http,https";
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void (*cleanup)(CURL*) = nullptr;
+  void operator()(CURL* easy) const { cleanup(easy); }
 };
 
 struct Request {
@@ -86,9 +81,15 @@ std::size_t onHeader(char*, std::size_t size, std::size_t count, void* user) {
 }  // namespace
 
 struct WebFetch::Worker {
-  explicit Worker(const FetchLimits& fetchLimits) : limits(fetchLimits) {
-    initCurlOnce();
-    multi = curl_multi_init();
+  explicit Worker(const FetchLimits& fetchLimits) : limits(fetchLimits) {}
+
+  // On the owner's thread, before the worker starts; false with the reason in curlError.
+  bool startCurl() {
+    if (multi) return true;
+    if (!curl) curl = CurlLibrary::open(curlError);
+    if (curl) multi = curl->multi_init();
+    if (curl && !multi) curlError = "libcurl could not be started";
+    return multi != nullptr;
   }
 
   ~Worker() {
@@ -98,10 +99,10 @@ struct WebFetch::Worker {
     }
     cancelDecode = true;  // a decode under way stops at its next progress check
     decodeReady.notify_all();
-    if (multi) curl_multi_wakeup(multi);
+    if (multi) curl->multi_wakeup(multi);
     if (thread.joinable()) thread.join();
     if (decoder.joinable()) decoder.join();
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) curl->multi_cleanup(multi);
   }
 
   void publish(std::uint64_t id, FetchResult result) {
@@ -118,6 +119,8 @@ struct WebFetch::Worker {
   void finish(Transfer& t, CURLcode code);
 
   const FetchLimits limits;
+  const CurlLibrary* curl = nullptr;  // set with multi, before the worker thread starts
+  std::string curlError;
   CURLM* multi = nullptr;
 
   std::mutex mutex;  // guards the four below
@@ -142,11 +145,11 @@ std::unique_ptr<Transfer> WebFetch::Worker::start(Request request) {
   t->request = std::move(request);
   t->cap = t->request.image ? limits.maxImageBytes : limits.maxTextBytes;
   t->lastData = Clock::now();
-  t->easy.reset(curl_easy_init());
+  t->easy = std::unique_ptr<CURL, EasyDeleter>(curl->easy_init(), EasyDeleter{curl->easy_cleanup});
   CURL* e = t->easy.get();
   CURLcode rc = e ? CURLE_OK : CURLE_OUT_OF_MEMORY;
   auto set = [&](CURLoption option, auto value) {
-    if (rc == CURLE_OK) rc = curl_easy_setopt(e, option, value);
+    if (rc == CURLE_OK) rc = curl->easy_setopt(e, option, value);
   };
   set(CURLOPT_ERRORBUFFER, t->errorBuffer);
   set(CURLOPT_URL, t->request.url.c_str());
@@ -164,24 +167,24 @@ std::unique_ptr<Transfer> WebFetch::Worker::start(Request request) {
   set(CURLOPT_HEADERFUNCTION, onHeader);
   set(CURLOPT_HEADERDATA, t.get());
   if (rc == CURLE_OK) {
-    const CURLMcode added = curl_multi_add_handle(multi, e);
+    const CURLMcode added = curl->multi_add_handle(multi, e);
     if (added == CURLM_OK) return t;
-    publish(t->request.id, failure(t->request.url, curl_multi_strerror(added)));
+    publish(t->request.id, failure(t->request.url, curl->multi_strerror(added)));
     return nullptr;
   }
   // A refused option means this libcurl cannot hold the bounds; nothing is fetched then.
-  publish(t->request.id, failure(t->request.url, curl_easy_strerror(rc)));
+  publish(t->request.id, failure(t->request.url, curl->easy_strerror(rc)));
   return nullptr;
 }
 
 void WebFetch::Worker::finish(Transfer& t, CURLcode code) {
   FetchResult r;
-  curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &r.status);
+  curl->easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &r.status);
   const std::string where = "GET " + printable(t.request.url) + ": ";
   if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
     r.error = where + "body is larger than " + std::to_string(t.cap) + " bytes";
   } else if (code != CURLE_OK) {
-    r.error = where + curl_easy_strerror(code);
+    r.error = where + curl->easy_strerror(code);
     if (t.errorBuffer[0]) r.error += " (" + printable(t.errorBuffer) + ")";
   } else if (r.status < 200 || r.status > 299) {
     r.error = where + "HTTP status " + std::to_string(r.status);
@@ -227,7 +230,7 @@ void WebFetch::Worker::decode() {
 void WebFetch::Worker::run() {
   std::vector<std::unique_ptr<Transfer>> active;
   auto drop = [&](std::vector<std::unique_ptr<Transfer>>::iterator it) {
-    curl_multi_remove_handle(multi, (*it)->easy.get());
+    curl->multi_remove_handle(multi, (*it)->easy.get());
     return active.erase(it);
   };
   for (;;) {
@@ -242,9 +245,9 @@ void WebFetch::Worker::run() {
     }
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* easy = msg->easy_handle;
       const CURLcode code = msg->data.result;
@@ -271,8 +274,8 @@ void WebFetch::Worker::run() {
     // Short polls while transfers run keep the stall check close to its limit; idle, the worker
     // sleeps until a request or the destructor wakes it.
     const auto stallCheck = std::clamp<long long>(limits.stallTimeout.count() / 4, 5, 100);
-    curl_multi_poll(multi, nullptr, 0, active.empty() ? 60000 : static_cast<int>(stallCheck),
-                    nullptr);
+    curl->multi_poll(multi, nullptr, 0, active.empty() ? 60000 : static_cast<int>(stallCheck),
+                     nullptr);
   }
   while (!active.empty()) drop(active.end() - 1);
 }
@@ -302,8 +305,8 @@ void WebFetch::request(std::string url, bool image, Callback done) {
     w.publish(id, failure(url, "the network is off in this run"));
     return;
   }
-  if (!w.multi) {
-    w.publish(id, failure(url, "libcurl could not be started"));
+  if (!w.startCurl()) {
+    w.publish(id, failure(url, w.curlError));
     return;
   }
   {
@@ -314,7 +317,7 @@ void WebFetch::request(std::string url, bool image, Callback done) {
     w.thread = std::thread([&w] { w.run(); });
     w.decoder = std::thread([&w] { w.decode(); });
   }
-  curl_multi_wakeup(w.multi);
+  w.curl->multi_wakeup(w.multi);
 }
 
 int WebFetch::deliver() {

@@ -2,7 +2,7 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,20 +20,20 @@ Color RgbaImage::pixel(int x, int y) const {
 }
 
 bool savePng(const RgbaImage& image, const std::filesystem::path& path, std::string& error) {
-  if (image.width <= 0 || image.height <= 0) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
     error = "screenshot " + path.string() + ": there is no picture to save";
     return false;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 32,
-      image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    error = "screenshot " + path.string() + ": " + SDL_GetError();
-    return false;
-  }
-  bool ok = IMG_SavePNG(surface, path.string().c_str()) == 0;
-  if (!ok) error = "screenshot " + path.string() + " cannot be written: " + IMG_GetError();
-  SDL_FreeSurface(surface);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  const bool ok = png_image_write_to_file(&png, path.string().c_str(), 0, image.pixels.data(),
+                                          image.width * 4, nullptr) != 0;
+  if (!ok) error = "screenshot " + path.string() + " cannot be written: " + png.message;
+  png_image_free(&png);
   return ok;
 }
 

@@ -1,6 +1,7 @@
 // WebFetch against a loopback server: results on the owner's thread, and every bound enforced.
 #include "engine/net/web_fetch.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -135,6 +136,13 @@ TEST(WebFetch, DeliversTextAndImagesOnTheOwnersThread) {
 }
 
 TEST(WebFetch, OfflineFailsEveryFetchAtTheNextDelivery) {
+  // ctest runs each test in a process of its own; run together, an earlier test may have opened it.
+  auto curlLoaded = [] {
+    void* handle = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+  };
+  const bool loadedBefore = curlLoaded();
   LoopbackServer server;
   FetchLimits limits;
   limits.offline = true;
@@ -150,6 +158,7 @@ TEST(WebFetch, OfflineFailsEveryFetchAtTheNextDelivery) {
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error.find("the network is off"), std::string::npos) << result.error;
+  if (!loadedBefore) EXPECT_FALSE(curlLoaded()) << "a run without network never opens libcurl";
 }
 
 TEST(WebFetch, KeepsRedirectsBodiesAndAddressesWithinBounds) {
