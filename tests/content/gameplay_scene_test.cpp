@@ -258,8 +258,9 @@ TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   EXPECT_FALSE(isActive(state, "Canvas/FailedPanel"));
 }
 
-// A copy of the content whose level table stops at three levels.
-TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
+// A copy of the content whose level table stops at three levels, the second with a piece of no
+// known kind: the table still loads, and that course is found broken when it is played.
+TEST_F(GameplayScene, ALevelPastTheEndOfTheTableOrWithABrokenCourseIsRefusedNotPlayedEmpty) {
   namespace fs = std::filesystem;
   const fs::path copy =
       fs::temp_directory_path() / ("curbside-short-table-" + std::to_string(::getpid()));
@@ -269,6 +270,7 @@ TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
     std::ifstream in(copy / "levels" / "courses.json");
     nlohmann::json table = nlohmann::json::parse(in);
     table["levels"].erase(table["levels"].begin() + 3, table["levels"].end());
+    table["levels"][1]["pieces"][0]["kind"] = "wal";
     std::ofstream(copy / "levels" / "courses.json") << table.dump();
   }
   registerAllTypes();
@@ -283,6 +285,14 @@ TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
     EXPECT_EQ(
         log.countContaining("level 4 is not in the level table \"courses\", which holds 3 levels"),
         1);
+    EXPECT_FALSE(startAtLevel(engine, 2));
+    EXPECT_EQ(log.countContaining("/levels/courses.json: levels[1].pieces[0].kind: expected one "
+                                  "of wall, "),
+              1);
+    EXPECT_EQ(log.countContaining(", found \"wal\" (level 2)"), 1);
+    EXPECT_EQ(log.countContaining("level 2 cannot be played: its course in \"courses\" does not "
+                                  "hold together"),
+              1);
   }
   fs::remove_all(copy);
   fs::remove_all(fs::temp_directory_path() / ("curbside-short-data-" + std::to_string(::getpid())));
