@@ -1,8 +1,6 @@
-// One pass per span over the raw bytes, with a stack of the open brackets; no allocation but the
-// lists returned.
+// One pass per span over the raw bytes, with a stack of the open brackets.
 #include "engine/core/json_spans.h"
 
-#include <cstring>
 #include <string>
 
 namespace curbside {
@@ -17,119 +15,157 @@ std::size_t skipSpace(std::string_view text, std::size_t at) {
   return at;
 }
 
+// Byte classes, so the scan steps over the bytes that cannot matter in a tight loop.
+enum : unsigned char {
+  kPlain = 0,
+  kQuote = 1,
+  kBackslash = 2,
+  kControl = 3,
+  kOpen = 4,
+  kClose = 5
+};
+
+struct ByteClasses {
+  unsigned char inString[256] = {};
+  unsigned char inValue[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 0x20; ++c) inString[c] = kControl;
+    inString[static_cast<unsigned char>('"')] = kQuote;
+    inString[static_cast<unsigned char>('\\')] = kBackslash;
+    inValue[static_cast<unsigned char>('"')] = kQuote;
+    inValue[static_cast<unsigned char>('{')] = kOpen;
+    inValue[static_cast<unsigned char>('[')] = kOpen;
+    inValue[static_cast<unsigned char>('}')] = kClose;
+    inValue[static_cast<unsigned char>(']')] = kClose;
+  }
+};
+constexpr ByteClasses kBytes;
+
 // From the opening quote to just past the closing one; a raw control character is not JSON.
 std::optional<std::size_t> skipString(std::string_view text, std::size_t at) {
-  for (std::size_t i = at + 1; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"') return i + 1;
-    if (c == '\\')
-      ++i;  // the escaped character cannot end the string
-    else if (c < 0x20)
-      return std::nullopt;
+  const std::size_t size = text.size();
+  for (std::size_t i = at + 1; i < size; ++i) {
+    while (i < size && kBytes.inString[static_cast<unsigned char>(text[i])] == kPlain) ++i;
+    if (i == size) break;
+    switch (kBytes.inString[static_cast<unsigned char>(text[i])]) {
+      case kQuote:
+        return i + 1;
+      case kBackslash:
+        ++i;  // the escaped character cannot end the string
+        break;
+      default:
+        return std::nullopt;
+    }
   }
   return std::nullopt;
 }
 
 bool endsScalar(char c) {
-  return isSpace(c) || c == ',' || c == ']' || c == '}' || c == ':';
+  return isSpace(c) || c == ',' || c == ']' || c == '}' || c == ':' || c == '"' || c == '[' ||
+         c == '{';
 }
 
 // Just past the value starting at `at`.
 std::optional<std::size_t> skipValue(std::string_view text, std::size_t at, int maxDepth) {
-  if (at >= text.size()) return std::nullopt;
+  const std::size_t size = text.size();
+  if (at >= size) return std::nullopt;
   const char first = text[at];
   if (first == '"') return skipString(text, at);
   if (first != '{' && first != '[') {
     std::size_t end = at;
-    while (end < text.size() && !endsScalar(text[end]) && text[end] != '"' && text[end] != '[' &&
-           text[end] != '{')
-      ++end;
+    while (end < size && !endsScalar(text[end])) ++end;
     if (end == at) return std::nullopt;
     return end;
   }
-  std::string open;  // the closing bracket each open value waits for
-  for (std::size_t i = at; i < text.size(); ++i) {
-    switch (text[i]) {
-      case '"': {
+  // The closing bracket each open value waits for.
+  std::string open(static_cast<std::size_t>(maxDepth), '\0');
+  std::size_t depth = 0;
+  for (std::size_t i = at; i < size; ++i) {
+    while (i < size && kBytes.inValue[static_cast<unsigned char>(text[i])] == kPlain) ++i;
+    if (i == size) break;
+    const char c = text[i];
+    switch (kBytes.inValue[static_cast<unsigned char>(c)]) {
+      case kQuote: {
         const std::optional<std::size_t> end = skipString(text, i);
         if (!end) return std::nullopt;
         i = *end - 1;
         break;
       }
-      case '{':
-      case '[':
-        if (static_cast<int>(open.size()) == maxDepth) return std::nullopt;
-        open.push_back(text[i] == '{' ? '}' : ']');
+      case kOpen:
+        if (depth == open.size()) return std::nullopt;
+        open[depth++] = c == '{' ? '}' : ']';
         break;
-      case '}':
-      case ']':
-        if (open.empty() || open.back() != text[i]) return std::nullopt;
-        open.pop_back();
-        if (open.empty()) return i + 1;
-        break;
-      default:
+      default:  // a closing bracket
+        if (depth == 0 || open[depth - 1] != c) return std::nullopt;
+        if (--depth == 0) return i + 1;
         break;
     }
   }
   return std::nullopt;
 }
 
-bool opens(std::string_view text, JsonSpan span, char open, char close) {
-  return span.end >= span.begin + 2 && span.end <= text.size() && text[span.begin] == open &&
-         text[span.end - 1] == close;
-}
-
-}  // namespace
-
-std::optional<JsonSpan> jsonRootSpan(std::string_view text, int maxDepth) {
-  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  at = skipSpace(text, at);
-  const std::optional<std::size_t> end = skipValue(text, at, maxDepth);
-  if (!end || skipSpace(text, *end) != text.size()) return std::nullopt;
-  return JsonSpan{at, *end};
-}
-
-std::optional<std::vector<JsonMemberSpan>> jsonObjectMembers(std::string_view text, JsonSpan object,
-                                                             int maxDepth) {
-  if (maxDepth < 1 || !opens(text, object, '{', '}')) return std::nullopt;
-  std::vector<JsonMemberSpan> members;
-  const std::size_t last = object.end - 1;
-  std::size_t at = skipSpace(text, object.begin + 1);
-  if (at == last) return members;
+// The members from the '{' at `at`, which the last one's value follows into, to past the '}'.
+std::optional<std::size_t> scanMembers(std::string_view text, std::size_t at, int maxDepth,
+                                       std::vector<JsonMemberSpan>& members) {
+  if (maxDepth < 1 || at >= text.size() || text[at] != '{') return std::nullopt;
+  at = skipSpace(text, at + 1);
+  if (at < text.size() && text[at] == '}') return at + 1;
   while (true) {
-    if (at >= last || text[at] != '"') return std::nullopt;
+    if (at >= text.size() || text[at] != '"') return std::nullopt;
     const std::optional<std::size_t> keyEnd = skipString(text, at);
-    if (!keyEnd || *keyEnd > last) return std::nullopt;
+    if (!keyEnd) return std::nullopt;
     const std::string_view key = text.substr(at + 1, *keyEnd - at - 2);
     if (key.find('\\') != std::string_view::npos) return std::nullopt;
     at = skipSpace(text, *keyEnd);
-    if (at >= last || text[at] != ':') return std::nullopt;
+    if (at >= text.size() || text[at] != ':') return std::nullopt;
     at = skipSpace(text, at + 1);
     const std::optional<std::size_t> valueEnd = skipValue(text, at, maxDepth - 1);
-    if (!valueEnd || *valueEnd > last) return std::nullopt;
+    if (!valueEnd) return std::nullopt;
     members.push_back({key, {at, *valueEnd}});
     at = skipSpace(text, *valueEnd);
-    if (at == last) return members;
+    if (at >= text.size()) return std::nullopt;
+    if (text[at] == '}') return at + 1;
     if (text[at] != ',') return std::nullopt;
     at = skipSpace(text, at + 1);
   }
 }
 
-std::optional<std::vector<JsonSpan>> jsonArrayElements(std::string_view text, JsonSpan array,
-                                                       int maxDepth) {
-  if (maxDepth < 1 || !opens(text, array, '[', ']')) return std::nullopt;
-  std::vector<JsonSpan> elements;
-  const std::size_t last = array.end - 1;
-  std::size_t at = skipSpace(text, array.begin + 1);
-  if (at == last) return elements;
+}  // namespace
+
+std::size_t jsonSkipSpace(std::string_view text, std::size_t at) {
+  if (at == 0 && text.starts_with("\xEF\xBB\xBF")) at = 3;
+  return skipSpace(text, at);
+}
+
+std::optional<JsonObjectSpans> jsonObjectAt(std::string_view text, std::size_t at, int maxDepth) {
+  JsonObjectSpans object;
+  const std::optional<std::size_t> end = scanMembers(text, at, maxDepth, object.members);
+  if (!end) return std::nullopt;
+  object.span = {at, *end};
+  return object;
+}
+
+std::optional<JsonObjectArraySpans> jsonObjectArrayAt(std::string_view text, std::size_t at,
+                                                      int maxDepth) {
+  if (maxDepth < 2 || at >= text.size() || text[at] != '[') return std::nullopt;
+  JsonObjectArraySpans array;
+  std::size_t i = skipSpace(text, at + 1);
+  if (i < text.size() && text[i] == ']') {
+    array.span = {at, i + 1};
+    return array;
+  }
   while (true) {
-    const std::optional<std::size_t> end = skipValue(text, at, maxDepth - 1);
-    if (!end || *end > last) return std::nullopt;
-    elements.push_back({at, *end});
-    at = skipSpace(text, *end);
-    if (at == last) return elements;
-    if (text[at] != ',') return std::nullopt;
-    at = skipSpace(text, at + 1);
+    std::optional<JsonObjectSpans> element = jsonObjectAt(text, i, maxDepth - 1);
+    if (!element) return std::nullopt;
+    i = skipSpace(text, element->span.end);
+    array.elements.push_back(std::move(*element));
+    if (i >= text.size()) return std::nullopt;
+    if (text[i] == ']') {
+      array.span = {at, i + 1};
+      return array;
+    }
+    if (text[i] != ',') return std::nullopt;
+    i = skipSpace(text, i + 1);
   }
 }
 

@@ -21,22 +21,32 @@ struct JsonMemberSpan {
   JsonSpan value;
 };
 
-// The scan is exact about strings (escapes included), brackets and the separators between the
-// members or elements it returns; numbers and literals inside a span are only delimited, so the
-// text of a span is checked when it is parsed. Each returns nothing where the text does not
-// split: the caller then parses the whole to find out why. Nesting past maxDepth, counted from
-// the value scanned, does not split either.
+struct JsonObjectSpans {
+  JsonSpan span;
+  std::vector<JsonMemberSpan> members;  // in the order written
+};
 
-// The text's one value, between whitespace and an optional UTF-8 byte order mark.
-std::optional<JsonSpan> jsonRootSpan(std::string_view text, int maxDepth);
+struct JsonObjectArraySpans {
+  JsonSpan span;
+  std::vector<JsonObjectSpans> elements;
+};
 
-// The members of the object at `object`, in the order written; nothing also for a key with an
-// escape in it, which would have to be decoded to be compared.
-std::optional<std::vector<JsonMemberSpan>> jsonObjectMembers(std::string_view text, JsonSpan object,
-                                                             int maxDepth);
+// Each scans the value that starts at text[at] and finds its end. The scan is exact about strings
+// (escapes included), brackets and the separators between the members or elements it returns;
+// numbers and literals inside a member's value are only delimited, so the text of a value is
+// checked when it is parsed. Each returns nothing where the text does not split (a key with an
+// escape in it, which would have to be decoded to be compared, included): the caller then parses
+// the whole to find out why. Nesting past maxDepth, counted from the value scanned, does not split
+// either.
 
-// The elements of the array at `array`.
-std::optional<std::vector<JsonSpan>> jsonArrayElements(std::string_view text, JsonSpan array,
-                                                       int maxDepth);
+// Past the whitespace from `at`; at the start of the text, past a UTF-8 byte order mark too.
+std::size_t jsonSkipSpace(std::string_view text, std::size_t at);
+
+// The object at text[at] and its members.
+std::optional<JsonObjectSpans> jsonObjectAt(std::string_view text, std::size_t at, int maxDepth);
+
+// The array at text[at], every element an object, each split into its members in the same pass.
+std::optional<JsonObjectArraySpans> jsonObjectArrayAt(std::string_view text, std::size_t at,
+                                                      int maxDepth);
 
 }  // namespace curbside

@@ -378,23 +378,29 @@ std::shared_ptr<LevelTable> LevelTable::fromText(std::string text, const std::st
 }
 
 LevelTable::Indexed LevelTable::index(std::string& error) {
+  // {"levels": [{...}, ...]} and nothing else, in one pass; any other shape is read whole.
   const std::string_view text = text_;
-  const std::optional<JsonSpan> root = jsonRootSpan(text, kMaxDepth);
-  if (!root) return Indexed::unsplit;
-  const auto top = jsonObjectMembers(text, *root, kMaxDepth);
-  if (!top || top->size() != 1 || top->front().key != "levels") return Indexed::unsplit;
-  const auto levels = jsonArrayElements(text, top->front().value, kMaxDepth - 1);
+  std::size_t at = jsonSkipSpace(text, 0);
+  auto expect = [&](std::string_view token) {
+    if (!text.substr(at).starts_with(token)) return false;
+    at = jsonSkipSpace(text, at + token.size());
+    return true;
+  };
+  if (!expect("{") || !expect("\"levels\"") || !expect(":")) return Indexed::unsplit;
+  std::optional<JsonObjectArraySpans> levels = jsonObjectArrayAt(text, at, kMaxDepth - 1);
   if (!levels) return Indexed::unsplit;
-  spans_ = *levels;
-  summaries_.resize(spans_.size());
-  slots_.resize(spans_.size());
-  for (std::size_t i = 0; i < spans_.size(); ++i) {
-    const auto fields = jsonObjectMembers(text, spans_[i], kCourseDepth);
-    if (!fields) return Indexed::unsplit;
+  at = jsonSkipSpace(text, levels->span.end);
+  if (!expect("}") || at != text.size()) return Indexed::unsplit;
+  spans_.reserve(levels->elements.size());
+  summaries_.resize(levels->elements.size());
+  slots_.resize(levels->elements.size());
+  for (std::size_t i = 0; i < levels->elements.size(); ++i) {
+    const JsonObjectSpans& course = levels->elements[i];
+    spans_.push_back(course.span);
     // Only the summary's fields are parsed now, as one small object.
     std::string summary = "{";
     std::optional<std::string_view> unknown;
-    for (const JsonMemberSpan& field : *fields) {
+    for (const JsonMemberSpan& field : course.members) {
       if (std::find(kCourseFields.begin(), kCourseFields.end(), field.key) == kCourseFields.end()) {
         if (!unknown || field.key < *unknown) unknown = field.key;  // as the whole read reports
         continue;
