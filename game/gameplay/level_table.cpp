@@ -325,6 +325,12 @@ std::string LevelTable::courseError(std::int32_t level) const {
   return slots_[static_cast<std::size_t>(level)].error;
 }
 
+std::size_t LevelTable::coursesRead() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.tried; }));
+}
+
 bool LevelTable::checkAll(std::string& error) const {
   for (std::size_t i = 0; i < size(); ++i) {
     const Slot& s = slot(i, false);

@@ -150,6 +150,8 @@ class LevelTable : public Asset {
   std::string courseError(std::int32_t level) const;
   // Reads and checks every course now (tests and tools): false with the first fault in error.
   bool checkAll(std::string& error) const;
+  // How many courses have been read so far, well or not.
+  std::size_t coursesRead() const;
 
   // {"levels": [{"timeLimit": 60, "objective": "...", "start": {"at": [x, z], "heading": 0},
   //   "goal": {"kind": "park", "at": [x, z], "heading": 0, "size": [w, l]},

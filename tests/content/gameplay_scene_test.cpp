@@ -10,6 +10,7 @@
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
+#include "game/gameplay/level_table.h"
 #include "game/gameplay/level_timer.h"
 #include "game/vehicle/driving_input.h"
 #include "game/vehicle/vehicle_controller.h"
@@ -281,6 +282,10 @@ TEST_F(GameplayScene, ALevelPastTheEndOfTheTableOrWithABrokenCourseIsRefusedNotP
     installGameLayers(engine, true);
     LogCapture log;
     EXPECT_TRUE(startAtLevel(engine, 3));
+    // Start-up reads the one course it builds.
+    const LevelTable* table = engine.assets().find<LevelTable>("courses");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->coursesRead(), 1u);
     EXPECT_FALSE(startAtLevel(engine, 4));
     EXPECT_EQ(
         log.countContaining("level 4 is not in the level table \"courses\", which holds 3 levels"),

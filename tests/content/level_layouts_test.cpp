@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -61,8 +62,12 @@ TEST(LevelLayouts, TheTableReadAsTheGameReadsItEqualsTheWholeRead) {
   std::string error;
   auto whole = LevelTable::fromJson(nlohmann::json::parse(in, nullptr, false), file, error);
   ASSERT_TRUE(whole) << error;
-  auto split = testing::levelTable(CURBSIDE_CONTENT_DIR, error);
+  std::ifstream textIn(file, std::ios::binary);
+  auto split = LevelTable::fromText(
+      std::string(std::istreambuf_iterator<char>(textIn), std::istreambuf_iterator<char>()), file,
+      error);
   ASSERT_TRUE(split) << error;
+  EXPECT_EQ(split->coursesRead(), 0u);  // the file splits, so loading it reads no course
   ASSERT_EQ(split->size(), 200u);
   ASSERT_EQ(split->size(), whole->size());
   for (std::int32_t i = 0; i < 200; ++i) {
