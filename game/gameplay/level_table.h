@@ -164,9 +164,10 @@ class LevelTable : public Asset {
   // overlapping a solid piece or a start inside one.
   static std::shared_ptr<LevelTable> fromJson(const nlohmann::json& doc, const std::string& file,
                                               std::string& error);
-  // The same file as text, with only the summaries read and checked now and each course kept as
-  // its text until first asked for. Text that does not split into courses is parsed whole for
-  // the error; text that splits but does not parse shows in the course it is in.
+  // The same file as text, as the game loads it: only the summaries read and checked now, each
+  // course kept as its text until first asked for. Text that does not split into courses (another
+  // shape, a key with an escape) is parsed whole, so it reads as fromJson reads it or is refused
+  // saying where; a fault inside a course that splits shows when that course is read.
   static std::shared_ptr<LevelTable> fromText(std::string text, const std::string& file,
                                               std::string& error);
 
