@@ -124,9 +124,14 @@ bool startAtLevel(Engine& engine, int levelNumber) {
   // A level table shorter than the level asked for would leave an empty course to drive.
   const CourseBuilder* builder = engine.world().findObjectOfType<CourseBuilder>(true);
   if (builder && builder->table && !builder->table->course(levelNumber - 1)) {
-    Log::error("level " + std::to_string(levelNumber) + " is not in the level table \"" +
-               builder->table->name + "\", which holds " +
-               std::to_string(builder->table->levels.size()) + " levels");
+    // A course that does not read has had its fault logged where it was found.
+    const bool unread = !builder->table->courseError(levelNumber - 1).empty();
+    Log::error("level " + std::to_string(levelNumber) +
+               (unread
+                    ? " cannot be played: its course in \"" + builder->table->name +
+                          "\" does not hold together"
+                    : " is not in the level table \"" + builder->table->name + "\", which holds " +
+                          std::to_string(builder->table->size()) + " levels"));
     return false;
   }
   return true;

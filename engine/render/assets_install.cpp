@@ -38,21 +38,6 @@ std::shared_ptr<Mesh> builtInMesh(const std::string& name) {
   return std::make_shared<Mesh>(std::move(mesh));
 }
 
-// Where a named asset's file lives, or nothing with the reason.
-std::optional<std::filesystem::path> contentFile(const Engine& engine, const std::string& name,
-                                                 const char* folder, const char* extension,
-                                                 std::string& why) {
-  if (auto problem = assetNameProblem(name)) {
-    why = *problem;
-    return std::nullopt;
-  }
-  if (engine.options().contentDir.empty()) {
-    why = "there is no content folder to load " + std::string(folder) + " from";
-    return std::nullopt;
-  }
-  return engine.options().contentDir / folder / (name + extension);
-}
-
 // Decodes one value with the scene files' field rules, errors naming the file and key.
 template <class V>
 bool decodeValue(const nlohmann::json& j, V& value, const std::string& file, const std::string& key,
@@ -235,8 +220,22 @@ std::shared_ptr<Asset> loadSprite(Engine& engine, const std::string& name, std::
 
 }  // namespace
 
-std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
-                                              std::size_t maxBytes, std::string& error) {
+std::optional<std::filesystem::path> contentFile(const Engine& engine, const std::string& name,
+                                                 const char* folder, const char* extension,
+                                                 std::string& why) {
+  if (auto problem = assetNameProblem(name)) {
+    why = *problem;
+    return std::nullopt;
+  }
+  if (engine.options().contentDir.empty()) {
+    why = "there is no content folder to load " + std::string(folder) + " from";
+    return std::nullopt;
+  }
+  return engine.options().contentDir / folder / (name + extension);
+}
+
+std::optional<std::string> readContentText(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string& error) {
   const std::string where = path.string() + ": ";
   std::error_code ec;
   std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -258,7 +257,15 @@ std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
     return std::nullopt;
   }
   text.resize(static_cast<std::size_t>(in.gcount()));
-  JsonParseResult parsed = parseBoundedJson(text, kMaxJsonDepth);
+  return text;
+}
+
+std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,
+                                              std::size_t maxBytes, std::string& error) {
+  const std::optional<std::string> text = readContentText(path, maxBytes, error);
+  if (!text) return std::nullopt;
+  const std::string where = path.string() + ": ";
+  JsonParseResult parsed = parseBoundedJson(*text, kMaxJsonDepth);
   if (!parsed.ok()) {
     error = where +
             (parsed.tooDeep ? "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels: "

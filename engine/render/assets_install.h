@@ -36,6 +36,17 @@ void installRenderAssets(Engine& engine);
 // MeshRenderer, Camera, Light and RenderSettings; safe to call again.
 void registerRenderTypes();
 
+// Where a named asset's file lives (content/<folder>/<name><extension>), or nothing with the
+// reason: a name that cannot name a file, or no content folder.
+std::optional<std::filesystem::path> contentFile(const Engine& engine, const std::string& name,
+                                                 const char* folder, const char* extension,
+                                                 std::string& why);
+
+// Reads a content file of at most maxBytes whole; nothing, with error set to "<path>: what is
+// wrong", when it cannot.
+std::optional<std::string> readContentText(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string& error);
+
 // Reads a JSON content file of at most maxBytes, nested at most 32 deep; nothing, with error set
 // to "<path>: what is wrong", when it cannot.
 std::optional<nlohmann::json> readContentJson(const std::filesystem::path& path,

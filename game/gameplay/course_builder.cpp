@@ -104,21 +104,25 @@ void CourseBuilder::awake() {
   positions->levelItems.clear();
   positions->playerPositions.clear();
   if (objectives) objectives->loadingTips.clear();
-  for (std::size_t i = 0; i < table->levels.size(); ++i) {
-    const LevelCourse& course = table->levels[i];
+  // Every level needs only its summary here; the course itself is read for the one being played.
+  const std::vector<LevelSummary>& summaries = table->summaries();
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    const LevelSummary& summary = summaries[i];
     const std::string number = std::to_string(i + 1);
     GameObject& root = GameObject::create("Level " + number, levelsRoot.get());
     root.setActive(false);  // the level setup shows the one being played and removes the rest
-    GameObject& marker = placed(*markersRoot, "Start " + number, course.start);
+    GameObject& marker = placed(*markersRoot, "Start " + number, summary.start);
     positions->levelItems.push_back(&root);
     positions->playerPositions.push_back(&marker);
-    if (objectives) objectives->loadingTips.push_back(course.objective);
+    if (objectives) objectives->loadingTips.push_back(summary.objective);
     // Only the level being played gets its content: every other root is removed at once.
-    if (static_cast<std::int32_t>(i) == level) buildCourse(course, root.transform());
+    if (static_cast<std::int32_t>(i) == level)
+      if (const LevelCourse* course = table->course(level)) buildCourse(*course, root.transform());
   }
   if (!table->course(level))
     Log::error("CourseBuilder: level " + std::to_string(level + 1) + " has no course in \"" +
-               table->name + "\" (" + std::to_string(table->levels.size()) + " levels)");
+               table->name + "\" (" + std::to_string(table->size()) + " levels)" +
+               (table->courseError(level).empty() ? "" : ": the course does not hold together"));
 }
 
 void CourseBuilder::buildCourse(const LevelCourse& course, Transform& root) {
@@ -419,7 +423,7 @@ void CourseBuilder::buildTimedSpot(const LevelCourse& course, Transform& root) {
         markerMaterial.get());
   colider& timer = spot.addComponent<colider>();
   timer.mGameManager = game;
-  timer.array.assign(table->levels.size(), Ref<GameObject>());
+  timer.array.assign(table->size(), Ref<GameObject>());
   const auto level = static_cast<std::size_t>(PlayerPositionManager::currentLevel);
   if (GameObject* car = vehicle(); car && level < timer.array.size()) timer.array[level] = car;
   timer.loading = spotBar;

@@ -1,8 +1,11 @@
 // Reading and checking the level table.
 #include "game/gameplay/level_table.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/core/bounded_json.h"
+#include "engine/core/log.h"
 #include "engine/core/mathf.h"
 #include "engine/render/assets_install.h"
 #include "engine/scene/engine.h"
@@ -23,6 +26,11 @@ constexpr const char* kArchetypeNames[] = {"forward_bay", "reverse_bay",      "p
                                            "slalom",      "barrier_gates",    "hazard_corridor",
                                            "timed_spot",  "crossing_traffic", "moving_obstacles"};
 constexpr float kExtent = LevelTable::kCourseExtent;
+constexpr std::initializer_list<const char*> kCourseFields = {
+    "timeLimit", "objective", "start", "goal", "pieces", "route", "archetypes", "difficulty"};
+constexpr const char* kSummaryFields[] = {"timeLimit", "objective", "start"};
+// The root object is one level deep, the "levels" array two, so a course nests two less.
+constexpr int kCourseDepth = LevelTable::kMaxDepth - 2;
 
 template <class E>
 bool named(const std::string& name, E& out) {
@@ -151,20 +159,26 @@ bool readRoutePoint(const nlohmann::json& node, const std::string& file, const s
   return reader.ok();
 }
 
+// The fields start-up reads of every level, read the same way from a whole course.
+bool readSummary(JsonFieldReader& reader, const std::string& file, LevelSummary& summary,
+                 std::string& error) {
+  reader.integer("timeLimit", summary.timeLimit, 1, 24 * 3600);
+  reader.text("objective", summary.objective);
+  if (const nlohmann::json* start = reader.object("start")) {
+    JsonFieldReader at(*start, file, reader.childPrefix("start"), error);
+    at.onlyKnown({"at", "heading"});
+    readPose(at, summary.start);
+    if (!at.ok()) return false;
+  }
+  return reader.ok();
+}
+
 bool readCourse(const nlohmann::json& node, const std::string& file, const std::string& prefix,
                 LevelCourse& course, std::string& error) {
   if (!node.is_object()) return fail(error, file, prefix, "expected an object", node);
   JsonFieldReader reader(node, file, prefix, error);
-  reader.onlyKnown(
-      {"timeLimit", "objective", "start", "goal", "pieces", "route", "archetypes", "difficulty"});
-  reader.integer("timeLimit", course.timeLimit, 1, 24 * 3600);
-  reader.text("objective", course.objective);
-  if (const nlohmann::json* start = reader.object("start")) {
-    JsonFieldReader at(*start, file, reader.childPrefix("start"), error);
-    at.onlyKnown({"at", "heading"});
-    readPose(at, course.start);
-    if (!at.ok()) return false;
-  }
+  reader.onlyKnown(kCourseFields);
+  if (!readSummary(reader, file, course, error)) return false;
   if (const nlohmann::json* goal = reader.object("goal")) {
     JsonFieldReader at(*goal, file, reader.childPrefix("goal"), error);
     at.onlyKnown({"kind", "at", "heading", "size"});
@@ -219,6 +233,41 @@ bool readCourse(const nlohmann::json& node, const std::string& file, const std::
   return true;
 }
 
+std::string levelPath(std::size_t index) {
+  return "levels[" + std::to_string(index) + "]";
+}
+
+std::string levelPrefix(std::size_t index) {
+  return levelPath(index) + ".";
+}
+
+std::string levelSuffix(std::size_t index) {
+  return " (level " + std::to_string(index + 1) + ")";
+}
+
+// One course read and checked whole; every error ends with the level it is in.
+bool decodeCourse(const nlohmann::json& node, const std::string& file, std::size_t index,
+                  LevelCourse& course, std::string& error) {
+  const std::string prefix = levelPrefix(index);
+  if (!readCourse(node, file, prefix, course, error)) {
+    error += levelSuffix(index);
+    return false;
+  }
+  if (auto problem = courseProblem(course)) {
+    error = file + ": " + prefix + *problem + levelSuffix(index);
+    return false;
+  }
+  return true;
+}
+
+std::string notJson(const std::string& file, const JsonParseResult& parsed) {
+  return file +
+         (parsed.tooDeep
+              ? ": nested deeper than " + std::to_string(LevelTable::kMaxDepth) + " levels: "
+              : std::string(": not valid JSON: ")) +
+         parsed.error;
+}
+
 }  // namespace
 
 std::span<const char* const> enumNames(GoalKind) {
@@ -241,9 +290,56 @@ Vector3 GroundPose::right() const {
   return {std::cos(r), 0, -std::sin(r)};
 }
 
+const LevelTable::Slot& LevelTable::slot(std::size_t index, bool log) const {
+  std::lock_guard lock(mutex_);
+  Slot& s = slots_[index];
+  if (!s.tried) {
+    s.tried = true;
+    const JsonSpan span = spans_[index];
+    JsonParseResult parsed = parseBoundedJson(span.in(text_), kCourseDepth);
+    LevelCourse course;
+    if (!parsed.ok()) {
+      // The parser counts from the course's first byte, so the error says where that is.
+      s.error = file_ + ": " + levelPath(index) + " (from byte " + std::to_string(span.begin) +
+                ")" + notJson("", parsed) + levelSuffix(index);
+    } else if (decodeCourse(parsed.value, file_, index, course, s.error)) {
+      s.course = std::move(course);
+    }
+  }
+  if (log && !s.course && !s.logged) {
+    s.logged = true;
+    Log::error(s.error);
+  }
+  return s;
+}
+
 const LevelCourse* LevelTable::course(std::int32_t level) const {
-  if (level < 0 || static_cast<std::size_t>(level) >= levels.size()) return nullptr;
-  return &levels[static_cast<std::size_t>(level)];
+  if (level < 0 || static_cast<std::size_t>(level) >= size()) return nullptr;
+  const Slot& s = slot(static_cast<std::size_t>(level), true);
+  return s.course ? &*s.course : nullptr;
+}
+
+std::string LevelTable::courseError(std::int32_t level) const {
+  if (level < 0 || static_cast<std::size_t>(level) >= size()) return {};
+  std::lock_guard lock(mutex_);
+  return slots_[static_cast<std::size_t>(level)].error;
+}
+
+std::size_t LevelTable::coursesRead() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.tried; }));
+}
+
+bool LevelTable::checkAll(std::string& error) const {
+  for (std::size_t i = 0; i < size(); ++i) {
+    const Slot& s = slot(i, false);
+    if (!s.course) {
+      error = s.error;
+      return false;
+    }
+  }
+  return true;
 }
 
 std::shared_ptr<LevelTable> LevelTable::fromJson(const nlohmann::json& doc, const std::string& file,
@@ -257,21 +353,98 @@ std::shared_ptr<LevelTable> LevelTable::fromJson(const nlohmann::json& doc, cons
   const nlohmann::json* levels = top.array("levels");
   if (!top.ok()) return nullptr;
   auto table = std::make_shared<LevelTable>();
-  table->levels.resize(levels->size());
+  table->file_ = file;
+  table->slots_.resize(levels->size());
+  table->summaries_.reserve(levels->size());
   for (std::size_t i = 0; i < levels->size(); ++i) {
-    const std::string prefix = top.childPrefix("levels", i);
-    if (!readCourse((*levels)[i], file, prefix, table->levels[i], error)) return nullptr;
-    if (auto problem = courseProblem(table->levels[i])) {
-      error = file + ": " + prefix + *problem + " (level " + std::to_string(i + 1) + ")";
-      return nullptr;
-    }
+    Slot& s = table->slots_[i];
+    s.tried = true;
+    s.course.emplace();
+    if (!decodeCourse((*levels)[i], file, i, *s.course, error)) return nullptr;
+    table->summaries_.push_back(*s.course);
   }
   return table;
 }
 
+std::shared_ptr<LevelTable> LevelTable::fromText(std::string text, const std::string& file,
+                                                 std::string& error) {
+  auto table = std::make_shared<LevelTable>();
+  table->file_ = file;
+  table->text_ = std::move(text);
+  const Indexed indexed = table->index(error);
+  if (indexed == Indexed::read) return table;
+  if (indexed == Indexed::refused) return nullptr;  // the error names the level
+  // Text that does not split is parsed whole, for an error naming the place.
+  JsonParseResult parsed = parseBoundedJson(table->text_, kMaxDepth);
+  if (!parsed.ok()) {
+    error = notJson(file, parsed);
+    return nullptr;
+  }
+  return fromJson(parsed.value, file, error);
+}
+
+LevelTable::Indexed LevelTable::index(std::string& error) {
+  // {"levels": [{...}, ...]} and nothing else, in one pass; any other shape is read whole.
+  const std::string_view text = text_;
+  std::size_t at = jsonSkipSpace(text, 0);
+  auto expect = [&](std::string_view token) {
+    if (!text.substr(at).starts_with(token)) return false;
+    at = jsonSkipSpace(text, at + token.size());
+    return true;
+  };
+  if (!expect("{") || !expect("\"levels\"") || !expect(":")) return Indexed::unsplit;
+  std::optional<JsonObjectArraySpans> levels = jsonObjectArrayAt(text, at, kMaxDepth - 1);
+  if (!levels) return Indexed::unsplit;
+  at = jsonSkipSpace(text, levels->span.end);
+  if (!expect("}") || at != text.size()) return Indexed::unsplit;
+  spans_.reserve(levels->elements.size());
+  summaries_.resize(levels->elements.size());
+  slots_.resize(levels->elements.size());
+  for (std::size_t i = 0; i < levels->elements.size(); ++i) {
+    const JsonObjectSpans& course = levels->elements[i];
+    spans_.push_back(course.span);
+    // Only the summary's fields are parsed now, as one small object.
+    std::string summary = "{";
+    std::optional<std::string_view> unknown;
+    for (const JsonMemberSpan& field : course.members) {
+      if (std::find(kCourseFields.begin(), kCourseFields.end(), field.key) == kCourseFields.end()) {
+        if (!unknown || field.key < *unknown) unknown = field.key;  // as the whole read reports
+        continue;
+      }
+      if (std::find(std::begin(kSummaryFields), std::end(kSummaryFields), field.key) ==
+          std::end(kSummaryFields))
+        continue;
+      if (summary.size() > 1) summary += ',';
+      summary += '"';
+      summary += field.key;
+      summary += "\":";
+      summary += field.value.in(text);
+    }
+    summary += '}';
+    JsonParseResult parsed = parseBoundedJson(summary, kCourseDepth);
+    if (!parsed.ok()) return Indexed::unsplit;
+    JsonFieldReader reader(parsed.value, file_, levelPrefix(i), error);
+    if (unknown) reader.fail(std::string(*unknown), "unknown field");
+    if (!readSummary(reader, file_, summaries_[i], error)) {
+      error += levelSuffix(i);
+      return Indexed::refused;
+    }
+  }
+  return Indexed::read;
+}
+
 void installLevelTableAssets(Engine& engine) {
-  setJsonAssetLoader<LevelTable>(engine, "levels", LevelTable::kMaxFileBytes,
-                                 &LevelTable::fromJson);
+  Engine* e = &engine;
+  engine.assets().setLoader<LevelTable>(
+      [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
+        auto path = contentFile(*e, name, "levels", ".json", why);
+        if (!path) return nullptr;
+        auto text = readContentText(*path, LevelTable::kMaxFileBytes, why);
+        if (!text) return nullptr;
+        auto table = LevelTable::fromText(std::move(*text), path->string(), why);
+        if (table) table->name = name;
+        return table;
+      });
 }
 
 }  // namespace curbside

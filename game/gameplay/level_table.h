@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/core/json_spans.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/vector.h"
 #include "engine/scene/asset.h"
@@ -26,6 +29,7 @@ struct GroundPose {
   Quaternion rotation() const { return Quaternion::euler(0, heading, 0); }
   Vector3 forward() const;
   Vector3 right() const;
+  bool operator==(const GroundPose&) const = default;
 };
 
 enum class GoalKind {
@@ -65,12 +69,14 @@ struct CoursePiece {
   float speed = 0;
   float travel = 0;
   float every = 0;  // lanes: seconds between the copies they send on
+  bool operator==(const CoursePiece&) const = default;
 };
 
 // One waypoint of the route; `reverse` says the leg to it is driven backwards.
 struct RoutePoint {
   Vector2 at;
   bool reverse = false;
+  bool operator==(const RoutePoint&) const = default;
 };
 
 // The ideas a course is made of, as the level generator names them.
@@ -97,12 +103,18 @@ struct CourseDifficulty {
   std::int32_t movingObstacles = 0;
   float movingSpeed = 0;     // the fastest of them, metres per second
   float trafficDensity = 0;  // crossing cars per minute
+  bool operator==(const CourseDifficulty&) const = default;
 };
 
-struct LevelCourse {
+// What start-up needs of every level: the countdown's limit, the loading tip and the start marker.
+struct LevelSummary {
   std::int32_t timeLimit = 60;  // whole seconds
   std::string objective;
   GroundPose start;
+  bool operator==(const LevelSummary&) const = default;
+};
+
+struct LevelCourse : LevelSummary {
   GoalKind goal = GoalKind::park;
   GroundPose goalPose;           // the bay's centre and the direction to park in
   Vector2 goalSize{2.8f, 5.6f};  // the bay's width and length
@@ -111,21 +123,35 @@ struct LevelCourse {
   CourseDifficulty difficulty;
   // From the start to the last turn before the bay; the final approach to goalPose follows it.
   std::vector<RoutePoint> route;
+  bool operator==(const LevelCourse&) const = default;
 };
 
-// The courses of all the levels, read from content/levels.
+// The courses of all the levels, read from content/levels. Loaded from its text, the table reads
+// every level's summary at once and each course, with all its checks, when it is first asked for;
+// the game only ever builds one course at a time.
 class LevelTable : public Asset {
  public:
   static constexpr std::size_t kMaxFileBytes = 2 * 1024 * 1024;
+  static constexpr int kMaxDepth = 32;         // of the file's nesting, as for any content file
   static constexpr float kCourseExtent = 500;  // metres from the origin
   static constexpr std::size_t kMaxPieces = 400;
   // The largest vehicle's footprint (the van: width, length), which every course must fit.
   static constexpr float kLargestWidth = 1.8f, kLargestLength = 4.55f;
 
-  std::vector<LevelCourse> levels;
+  std::size_t size() const { return summaries_.size(); }
+  // Every level's summary, checked when the table loaded; index i is level i + 1.
+  const std::vector<LevelSummary>& summaries() const { return summaries_; }
 
-  // The course at a zero-based level index, or null past the end of the table.
+  // The course at a zero-based level index, or null past the end of the table or when the course
+  // does not hold together; that is logged once, as "<file>: levels[2].pieces[0].kind: ...
+  // (level 3)".
   const LevelCourse* course(std::int32_t level) const;
+  // Why course(level) is null, once it has been asked for; empty otherwise.
+  std::string courseError(std::int32_t level) const;
+  // Reads and checks every course now (tests and tools): false with the first fault in error.
+  bool checkAll(std::string& error) const;
+  // How many courses have been read so far, well or not.
+  std::size_t coursesRead() const;
 
   // {"levels": [{"timeLimit": 60, "objective": "...", "start": {"at": [x, z], "heading": 0},
   //   "goal": {"kind": "park", "at": [x, z], "heading": 0, "size": [w, l]},
@@ -133,10 +159,35 @@ class LevelTable : public Asset {
   //               "speed": 1, "travel": 3, "every": 5}],
   //   "archetypes": ["forward_bay"], "difficulty": {"spareWidth": 1, ...},
   //   "route": [[x, z], {"at": [x, z], "reverse": true}]}]}
-  // Null, with "<file>: levels[2].pieces[0].kind: ..." in error, when it does not hold together:
-  // also for a piece off the ground, a goal overlapping a solid piece or a start inside one.
+  // Every course read and checked now: null, with "<file>: levels[2].pieces[0].kind: ...
+  // (level 3)" in error, when one does not hold together: also for a piece off the ground, a goal
+  // overlapping a solid piece or a start inside one.
   static std::shared_ptr<LevelTable> fromJson(const nlohmann::json& doc, const std::string& file,
                                               std::string& error);
+  // The same file as text, as the game loads it: only the summaries read and checked now, each
+  // course kept as its text until first asked for. Text that does not split into courses (another
+  // shape, a key with an escape) is parsed whole, so it reads as fromJson reads it or is refused
+  // saying where; a fault inside a course that splits shows when that course is read.
+  static std::shared_ptr<LevelTable> fromText(std::string text, const std::string& file,
+                                              std::string& error);
+
+ private:
+  struct Slot {
+    bool tried = false, logged = false;
+    std::optional<LevelCourse> course;
+    std::string error;
+  };
+  enum class Indexed { read, refused, unsplit };
+  // Decoded on the first call, under the lock; `log` tells a fault to the log the first time.
+  const Slot& slot(std::size_t index, bool log) const;
+  Indexed index(std::string& error);
+
+  std::string file_;
+  std::string text_;
+  std::vector<JsonSpan> spans_;  // each course's text in text_
+  std::vector<LevelSummary> summaries_;
+  mutable std::mutex mutex_;
+  mutable std::vector<Slot> slots_;
 };
 
 std::span<const char* const> enumNames(GoalKind);

@@ -28,7 +28,8 @@ std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std:
     auto table = LevelTable::fromJson(doc, file, error);
     if (!table) return nullptr;
     auto data = std::make_shared<solaris>();
-    for (const LevelCourse& course : table->levels) data->levelTimes.push_back(course.timeLimit);
+    for (const LevelSummary& level : table->summaries())
+      data->levelTimes.push_back(level.timeLimit);
     return data;
   }
   auto times = doc.find("levelTimes");
@@ -60,8 +61,8 @@ void installLevelDataAssets(Engine& engine) {
         std::string notATable;
         if (const LevelTable* table = e->assets().find<LevelTable>(name, &notATable)) {
           auto data = std::make_shared<solaris>();
-          for (const LevelCourse& course : table->levels)
-            data->levelTimes.push_back(course.timeLimit);
+          for (const LevelSummary& level : table->summaries())
+            data->levelTimes.push_back(level.timeLimit);
           return data;
         }
         return loadJsonAsset<solaris>(*e, "levels", solaris::kMaxFileBytes, &solaris::fromJson,

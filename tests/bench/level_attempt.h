@@ -49,10 +49,14 @@ inline int busiestLevel(Engine& engine) {
                                       course.pieces.begin(), course.pieces.end(),
                                       [](const CoursePiece& p) { return moves(p.kind); }));
   };
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < table->levels.size(); ++i)
-    if (weight(table->levels[i]) > weight(table->levels[best])) best = i;
-  return static_cast<int>(best) + 1;
+  std::int32_t best = 0;
+  std::size_t most = 0;
+  for (std::int32_t i = 0; static_cast<std::size_t>(i) < table->size(); ++i)
+    if (const LevelCourse* course = table->course(i); course && weight(*course) > most) {
+      best = i;
+      most = weight(*course);
+    }
+  return best + 1;
 }
 
 // An attempt at the busiest level with the countdown held, so no frame ends it.

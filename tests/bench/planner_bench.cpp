@@ -22,12 +22,13 @@ void planEveryLevel(benchmark::State& state) {
   }
   const PlannerVehicle& vehicle =
       state.range(0) == 0 ? vehicles.front().planner : testing::largest(vehicles)->planner;
-  std::vector<double> worst(table->levels.size(), 0), total(table->levels.size(), 0);
+  const std::vector<LevelCourse> courses = testing::allCourses(*table);
+  std::vector<double> worst(courses.size(), 0), total(courses.size(), 0);
   int failures = 0, rounds = 0;
   for (auto _ : state) {
     ++rounds;
-    for (std::size_t i = 0; i < table->levels.size(); ++i) {
-      const LevelCourse& course = table->levels[i];
+    for (std::size_t i = 0; i < courses.size(); ++i) {
+      const LevelCourse& course = courses[i];
       const auto begin = std::chrono::steady_clock::now();
       const PlanResult result = planWithFallback(course, vehicle, course.start);
       const double ms =

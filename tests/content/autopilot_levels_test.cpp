@@ -25,12 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCourses = fs::path(CURBSIDE_CONTENT_DIR) / "levels" / "courses.json";
-
 std::shared_ptr<LevelTable> courses() {
   std::string error;
-  std::ifstream in(kCourses);
-  auto table = LevelTable::fromJson(nlohmann::json::parse(in, nullptr, false), kCourses, error);
+  auto table = testing::levelTable(CURBSIDE_CONTENT_DIR, error);
   if (!table) ADD_FAILURE() << error;
   return table;
 }
@@ -48,7 +45,7 @@ std::vector<Attempt> attempts() {
   std::vector<Attempt> all;
   auto table = courses();
   if (!table) return all;
-  const int levels = static_cast<int>(table->levels.size());
+  const int levels = static_cast<int>(table->size());
   for (int level = 1; level <= levels; ++level) all.push_back({level, 0});
   for (int level = 10; level <= levels; level += 10)
     for (int vehicle = 1; vehicle < kVehicles; ++vehicle) all.push_back({level, vehicle});
@@ -105,8 +102,7 @@ TEST_P(AutopilotLevels, CompletesWithinTheTimeLimit) {
   EXPECT_EQ(status, ScriptRunner::Status::finished) << runner->failure();
   // The level generator sets its limits from these: one "level seconds" line per drive, or
   // "level unfinished" for one that did not finish.
-  if (const char* times = std::getenv("CURBSIDE_AUTOPILOT_TIMES");
-      times) {
+  if (const char* times = std::getenv("CURBSIDE_AUTOPILOT_TIMES"); times) {
     std::ofstream out(times, std::ios::app);
     out << attempt.level << " ";
     if (status == ScriptRunner::Status::finished)
@@ -128,8 +124,8 @@ TEST(PlannerLevels, EveryLevelHasAWayForTheLargestVehicle) {
   auto table = courses();
   ASSERT_TRUE(table);
   std::string refused;
-  for (std::size_t i = 0; i < table->levels.size(); ++i) {
-    const LevelCourse& course = table->levels[i];
+  for (std::size_t i = 0; i < table->size(); ++i) {
+    const LevelCourse& course = *table->course(static_cast<std::int32_t>(i));
     const PlanResult result = planWithFallback(course, largest->planner, course.start);
     if (!result.found) refused += "level " + std::to_string(i + 1) + ": " + result.why + "\n";
   }

@@ -154,7 +154,7 @@ TEST_F(Feedback, TheCountdownShowsTheLevelsLimitWhileTheObjectiveIsOpen) {
     const nlohmann::json state = dump();
     auto* table = engine().assets().find<LevelTable>("courses");
     ASSERT_NE(table, nullptr);
-    const int limit = table->levels.at(static_cast<std::size_t>(level - 1)).timeLimit;
+    const int limit = table->summaries().at(static_cast<std::size_t>(level - 1)).timeLimit;
     char expected[16];
     std::snprintf(expected, sizeof expected, "00:%02d:%02d", limit / 60, limit % 60);
     EXPECT_EQ(state["texts"]["Canvas/Hud/Countdown"], expected);

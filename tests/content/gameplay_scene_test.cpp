@@ -10,6 +10,7 @@
 #include "game/control/vehicle_switch.h"
 #include "game/gameplay/game_flow.h"
 #include "game/gameplay/level_setup.h"
+#include "game/gameplay/level_table.h"
 #include "game/gameplay/level_timer.h"
 #include "game/vehicle/driving_input.h"
 #include "game/vehicle/vehicle_controller.h"
@@ -258,8 +259,9 @@ TEST_F(GameplayScene, AnIdleAttemptRunsOutOfTime) {
   EXPECT_FALSE(isActive(state, "Canvas/FailedPanel"));
 }
 
-// A copy of the content whose level table stops at three levels.
-TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
+// A copy of the content whose level table stops at three levels, the second with a piece of no
+// known kind: the table still loads, and that course is found broken when it is played.
+TEST_F(GameplayScene, ALevelPastTheEndOfTheTableOrWithABrokenCourseIsRefusedNotPlayedEmpty) {
   namespace fs = std::filesystem;
   const fs::path copy =
       fs::temp_directory_path() / ("curbside-short-table-" + std::to_string(::getpid()));
@@ -269,6 +271,7 @@ TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
     std::ifstream in(copy / "levels" / "courses.json");
     nlohmann::json table = nlohmann::json::parse(in);
     table["levels"].erase(table["levels"].begin() + 3, table["levels"].end());
+    table["levels"][1]["pieces"][0]["kind"] = "wal";
     std::ofstream(copy / "levels" / "courses.json") << table.dump();
   }
   registerAllTypes();
@@ -279,10 +282,22 @@ TEST_F(GameplayScene, ALevelPastTheEndOfTheTableIsRefusedNotPlayedEmpty) {
     installGameLayers(engine, true);
     LogCapture log;
     EXPECT_TRUE(startAtLevel(engine, 3));
+    // Start-up reads the one course it builds.
+    const LevelTable* table = engine.assets().find<LevelTable>("courses");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->coursesRead(), 1u);
     EXPECT_FALSE(startAtLevel(engine, 4));
     EXPECT_EQ(
         log.countContaining("level 4 is not in the level table \"courses\", which holds 3 levels"),
         1);
+    EXPECT_FALSE(startAtLevel(engine, 2));
+    EXPECT_EQ(log.countContaining("/levels/courses.json: levels[1].pieces[0].kind: expected one "
+                                  "of wall, "),
+              1);
+    EXPECT_EQ(log.countContaining(", found \"wal\" (level 2)"), 1);
+    EXPECT_EQ(log.countContaining("level 2 cannot be played: its course in \"courses\" does not "
+                                  "hold together"),
+              1);
   }
   fs::remove_all(copy);
   fs::remove_all(fs::temp_directory_path() / ("curbside-short-data-" + std::to_string(::getpid())));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -56,10 +57,23 @@ inline std::vector<GarageVehicle> garageVehicles(const std::string& contentDir,
   return out;
 }
 
+// The level table read from its text as the game reads it, and every course checked now.
 inline std::shared_ptr<LevelTable> levelTable(const std::string& contentDir, std::string& error) {
   const std::string file = contentDir + "/levels/courses.json";
-  std::ifstream in(file);
-  return LevelTable::fromJson(nlohmann::json::parse(in, nullptr, false), file, error);
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto table = LevelTable::fromText(std::move(text), file, error);
+  if (table && !table->checkAll(error)) return nullptr;
+  return table;
+}
+
+// Every course of a table that checkAll passed, in level order.
+inline std::vector<LevelCourse> allCourses(const LevelTable& table) {
+  std::vector<LevelCourse> courses;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (const LevelCourse* course = table.course(static_cast<std::int32_t>(i)))
+      courses.push_back(*course);
+  return courses;
 }
 
 // The largest body of the garage, which has the hardest time of every course.

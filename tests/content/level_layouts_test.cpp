@@ -5,25 +5,25 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <vector>
 
 #include "engine/core/mathf.h"
 #include "game/gameplay/level_table.h"
+#include "tests/content/garage_vehicles.h"
 
 namespace curbside {
 namespace {
 
 using Key = std::tuple<int, long, long, long, long, long, long>;
 
-std::shared_ptr<LevelTable> realTable() {
-  const std::string file = std::string(CURBSIDE_CONTENT_DIR) + "/levels/courses.json";
-  std::ifstream in(file);
+std::vector<LevelCourse> realCourses() {
   std::string error;
-  auto table = LevelTable::fromJson(nlohmann::json::parse(in, nullptr, false), file, error);
+  auto table = testing::levelTable(CURBSIDE_CONTENT_DIR, error);
   EXPECT_TRUE(table) << error;
-  return table;
+  return table ? testing::allCourses(*table) : std::vector<LevelCourse>{};
 }
 
 // The course in its goal's own frame, tokens left out, rounded to 0.1 m and a degree; of it and
@@ -54,10 +54,35 @@ std::vector<Key> layout(const LevelCourse& course) {
   return best;
 }
 
+// The game reads the table from its text, each course when first played; every course so read,
+// and every summary read at start, equals the file read whole.
+TEST(LevelLayouts, TheTableReadAsTheGameReadsItEqualsTheWholeRead) {
+  const std::string file = std::string(CURBSIDE_CONTENT_DIR) + "/levels/courses.json";
+  std::ifstream in(file);
+  std::string error;
+  auto whole = LevelTable::fromJson(nlohmann::json::parse(in, nullptr, false), file, error);
+  ASSERT_TRUE(whole) << error;
+  std::ifstream textIn(file, std::ios::binary);
+  auto split = LevelTable::fromText(
+      std::string(std::istreambuf_iterator<char>(textIn), std::istreambuf_iterator<char>()), file,
+      error);
+  ASSERT_TRUE(split) << error;
+  EXPECT_EQ(split->coursesRead(), 0u);  // the file splits, so loading it reads no course
+  ASSERT_EQ(split->size(), 200u);
+  ASSERT_EQ(split->size(), whole->size());
+  for (std::int32_t i = 0; i < 200; ++i) {
+    ASSERT_TRUE(split->course(i));
+    EXPECT_EQ(*split->course(i), *whole->course(i)) << "level " << i + 1;
+    EXPECT_EQ(split->summaries()[static_cast<std::size_t>(i)],
+              static_cast<const LevelSummary&>(*whole->course(i)))
+        << "level " << i + 1;
+  }
+}
+
 TEST(LevelLayouts, AMovedTurnedMirroredCopyIsTheSameLayout) {
-  auto table = realTable();
-  ASSERT_TRUE(table && table->levels.size() > 12);
-  const LevelCourse& original = table->levels[12];
+  const std::vector<LevelCourse> levels = realCourses();
+  ASSERT_GT(levels.size(), 12u);
+  const LevelCourse& original = levels[12];
   LevelCourse copy = original;
   // Mirror left to right, turn a quarter clockwise, move 40 m: every pose the same way.
   auto transform = [](GroundPose& pose) {
@@ -76,20 +101,18 @@ TEST(LevelLayouts, AMovedTurnedMirroredCopyIsTheSameLayout) {
 }
 
 TEST(LevelLayouts, NoTwoLevelsShareALayout) {
-  auto table = realTable();
-  ASSERT_TRUE(table);
-  ASSERT_EQ(table->levels.size(), 200u);
+  const std::vector<LevelCourse> levels = realCourses();
+  ASSERT_EQ(levels.size(), 200u);
   std::map<std::vector<Key>, std::size_t> seen;
-  for (std::size_t i = 0; i < table->levels.size(); ++i) {
-    auto [it, fresh] = seen.emplace(layout(table->levels[i]), i);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    auto [it, fresh] = seen.emplace(layout(levels[i]), i);
     EXPECT_TRUE(fresh) << "level " << i + 1 << " has the layout of level " << it->second + 1;
   }
 }
 
 TEST(LevelLayouts, TheDifficultyCurveHolds) {
-  auto table = realTable();
-  ASSERT_TRUE(table && table->levels.size() == 200u);
-  const auto& levels = table->levels;
+  const std::vector<LevelCourse> levels = realCourses();
+  ASSERT_EQ(levels.size(), 200u);
   EXPECT_GE(levels[0].difficulty.spareWidth, 1.0f);
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const LevelCourse& c = levels[i];

@@ -32,7 +32,7 @@ TEST(CourseKit, TheRealKitHasEveryKindAtTheTablesOwnSize) {
   auto table = LevelTable::fromJson({{"levels", levels}}, "courses.json", error);
   ASSERT_TRUE(table) << error;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const Vector3 fromTable = table->levels[i].pieces[0].size;
+    const Vector3 fromTable = table->course(static_cast<std::int32_t>(i))->pieces[0].size;
     const Vector3 fromKit = kit->entries[i].size;
     EXPECT_TRUE(fromTable.x == fromKit.x && fromTable.y == fromKit.y && fromTable.z == fromKit.z)
         << names[i];

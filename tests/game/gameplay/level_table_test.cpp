@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "game/gameplay/level_timer.h"
 
 namespace curbside {
@@ -28,8 +29,9 @@ TEST(LevelTable, ReadsCoursesWithPieceDefaultsAndBothRouteForms) {
   std::string error;
   auto table = LevelTable::fromJson(doc, "courses.json", error);
   ASSERT_TRUE(table) << error;
-  ASSERT_EQ(table->levels.size(), 2u);
-  const LevelCourse& first = table->levels[0];
+  ASSERT_EQ(table->size(), 2u);
+  ASSERT_TRUE(table->course(0) && table->course(1));
+  const LevelCourse& first = *table->course(0);
   EXPECT_EQ(first.goal, GoalKind::park);
   EXPECT_FLOAT_EQ(first.goalPose.heading, 90);
   ASSERT_EQ(first.pieces.size(), 2u);
@@ -40,7 +42,7 @@ TEST(LevelTable, ReadsCoursesWithPieceDefaultsAndBothRouteForms) {
   EXPECT_FALSE(first.route[0].reverse);
   EXPECT_TRUE(first.route[1].reverse);
   EXPECT_FLOAT_EQ(first.route[1].at.y, 20);
-  EXPECT_EQ(table->levels[1].goal, GoalKind::spot);
+  EXPECT_EQ(table->course(1)->goal, GoalKind::spot);
   EXPECT_EQ(table->course(2), nullptr);
   EXPECT_EQ(table->course(-1), nullptr);
 }
@@ -75,9 +77,16 @@ TEST(LevelTable, ErrorsNameTheFileAndTheFieldPath) {
        "levels[0].start: the largest vehicle standing there is inside pieces[0] (kerb)"},
   };
   for (const Case& c : cases) {
+    const nlohmann::json doc = {{"levels", {c.level}}};
     std::string error;
-    EXPECT_FALSE(LevelTable::fromJson({{"levels", {c.level}}}, "courses.json", error));
+    EXPECT_FALSE(LevelTable::fromJson(doc, "courses.json", error));
     EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+    EXPECT_NE(error.find("(level 1)"), std::string::npos) << error;
+    // Read from its text, the same fault shows when the table loads or when the course is read.
+    std::string lazyError;
+    auto lazy = LevelTable::fromText(doc.dump(), "courses.json", lazyError);
+    if (lazy) EXPECT_FALSE(lazy->checkAll(lazyError)) << c.error;
+    EXPECT_EQ(lazyError, error);
   }
 }
 
@@ -101,7 +110,8 @@ TEST(LevelTable, ReadsArchetypesDifficultyGoalSizesAndMovingPieces) {
   std::string error;
   auto table = LevelTable::fromJson(doc, "courses.json", error);
   ASSERT_TRUE(table) << error;
-  const LevelCourse& c = table->levels[0];
+  ASSERT_TRUE(table->course(0));
+  const LevelCourse& c = *table->course(0);
   EXPECT_FLOAT_EQ(c.goalSize.x, 2.5f);
   EXPECT_EQ(c.archetypes, (std::vector<Archetype>{Archetype::slalom, Archetype::garage}));
   EXPECT_FLOAT_EQ(c.difficulty.spareWidth, 0.35f);
@@ -120,6 +130,119 @@ TEST(LevelTable, TheTimerTakesItsLimitsFromTheSameFile) {
   doc["levels"][1]["goal"]["kind"] = "garage";
   EXPECT_FALSE(solaris::fromJson(doc, "courses.json", error));
   EXPECT_NE(error.find("levels[1].goal.kind"), std::string::npos) << error;
+}
+
+// ---- read from the file's text: summaries now, each course on first use ----
+
+nlohmann::json threeLevels() {
+  return {
+      {"levels",
+       {course({{"timeLimit", 45},
+                {"start", {{"at", {1.5, -2}}, {"heading", 30}}},
+                {"pieces", {{{"kind", "cone"}, {"at", {1, 2}}}}},
+                {"route", {{0, 10}, {{"at", {5, 20}}, {"reverse", true}}}}}),
+        course({{"timeLimit", 50}, {"objective", "Mind the \"gap\",\n then park [here] {now}"}}),
+        course({{"timeLimit", 55},
+                {"archetypes", {"slalom"}},
+                {"goal", {{"kind", "spot"}, {"at", {-3, 7}}, {"size", {2.5, 5}}}}})}}};
+}
+
+TEST(LevelTableText, SummariesAndCoursesEqualTheWholeRead) {
+  const nlohmann::json doc = threeLevels();
+  std::string error;
+  auto whole = LevelTable::fromJson(doc, "courses.json", error);
+  ASSERT_TRUE(whole) << error;
+  std::string keyEscaped = doc.dump();
+  keyEscaped.replace(keyEscaped.find("timeLimit"), 9, "time\\u004cimit");
+  // Compact, indented, after a byte order mark, and with a key that has to be decoded.
+  for (const std::string& text :
+       {doc.dump(), doc.dump(2), "\xEF\xBB\xBF" + doc.dump(1), keyEscaped}) {
+    auto table = LevelTable::fromText(text, "courses.json", error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->size(), 3u);
+    for (std::int32_t i = 0; i < 3; ++i) {
+      const LevelCourse* course = table->course(i);
+      ASSERT_TRUE(course) << table->courseError(i);
+      EXPECT_EQ(*course, *whole->course(i)) << "level " << i + 1 << " of " << text;
+      EXPECT_EQ(table->summaries()[i], static_cast<const LevelSummary&>(*course));
+      EXPECT_EQ(table->summaries()[i], whole->summaries()[i]);
+    }
+    EXPECT_TRUE(table->checkAll(error)) << error;
+  }
+}
+
+TEST(LevelTableText, ABrokenCourseIsFoundWhenFirstAskedForWithItsPathAndLevel) {
+  nlohmann::json doc = threeLevels();
+  doc["levels"][1]["pieces"] = {{{"kind", "wal"}, {"at", {0, 0}}}};
+  std::string error;
+  auto table = LevelTable::fromText(doc.dump(2), "courses.json", error);
+  ASSERT_TRUE(table) << error;  // the limits, tips and start poses of every level are there
+  EXPECT_EQ(table->summaries()[1].timeLimit, 50);
+  LogCapture log;
+  EXPECT_TRUE(table->course(0));
+  EXPECT_EQ(table->course(1), nullptr);
+  EXPECT_EQ(table->course(1), nullptr);
+  EXPECT_TRUE(table->course(2));
+  const std::string why = table->courseError(1);
+  EXPECT_EQ(why.rfind("courses.json: levels[1].pieces[0].kind: expected one of wall, ", 0), 0u)
+      << why;
+  EXPECT_TRUE(why.ends_with(", found \"wal\" (level 2)")) << why;
+  // Told once, however often the course is asked for.
+  EXPECT_EQ(log.count(LogLevel::error), 1);
+  EXPECT_EQ(log.countContaining(why), 1);
+  EXPECT_EQ(table->courseError(0), "");
+  EXPECT_FALSE(table->checkAll(error));
+  EXPECT_EQ(error, why);
+}
+
+TEST(LevelTableText, AFaultInsideACourseIsFoundInThatCourse) {
+  nlohmann::json doc = threeLevels();
+  std::string text = doc.dump(2);
+  const std::size_t second = text.find("{", text.find("},\n    {") + 1);
+  text.replace(text.find("\"objective\": \"Mind"), 0,
+               "\"pieces\": [{\"kind\": \"cone\", \"at\": [1, 2x]}], ");
+  std::string error;
+  auto table = LevelTable::fromText(text, "courses.json", error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_TRUE(table->course(0));
+  LogCapture log;
+  EXPECT_EQ(table->course(1), nullptr);
+  const std::string why = table->courseError(1);
+  EXPECT_EQ(why.rfind("courses.json: levels[1] (from byte " + std::to_string(second) +
+                          "): not valid JSON: JSON does not parse at byte ",
+                      0),
+            0u)
+      << why;
+  EXPECT_TRUE(why.ends_with(" (level 2)")) << why;
+  EXPECT_TRUE(log.contains(why));
+}
+
+TEST(LevelTableText, TextThatDoesNotSplitIsRefusedSayingWhere) {
+  const std::string good = course().dump();
+  struct Case {
+    std::string text, error;
+  } cases[] = {
+      {R"({"levels": [{"timeLimit": 60, "objective": "Park)",
+       "courses.json: not valid JSON: JSON does not parse at byte "},
+      {R"({"levels": [{"timeLimit": 60,, "objective": "x"}]})",
+       "courses.json: not valid JSON: JSON does not parse at byte 29"},
+      {R"({"levels": [{"timeLimit": 6x}]})", "courses.json: not valid JSON: JSON does not parse at byte 27"},
+      {R"({"levels": [{"pieces": [}]})", "courses.json: not valid JSON: JSON does not parse"},
+      {"{\"levels\": [" + good + "]} " + good, "courses.json: not valid JSON"},
+      {"{\"levels\": [" + good + " " + good + "]}", "courses.json: not valid JSON"},
+      {R"([])", "courses.json: expected an object with \"levels\", found"},
+      {R"({"levels": {}})", "courses.json: levels: expected an array, found"},
+      {R"({"levels": [], "more": 1})", "courses.json: more: unknown field"},
+      {R"({"level": []})", "courses.json: level: unknown field"},
+      {R"({"levels": [7]})", "courses.json: levels[0]: expected an object, found number 7 (level 1)"},
+      {"{\"levels\": [" + std::string(40, '[') + std::string(40, ']') + "]}",
+       "courses.json: nested deeper than 32 levels: JSON nests deeper than 32 at byte"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(LevelTable::fromText(c.text, "courses.json", error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\ngot: " << error;
+  }
 }
 
 }  // namespace
