@@ -158,14 +158,23 @@ void ParkingAids::showSensors(const VehicleController* car) {
     if (measured_.get() != car) {
       bumpers(*car, front_, rear_, width_);
       measured_ = car;
+      lookValid_ = false;
     }
-    // Both sensors' rays in one cast: they share one look at the broadphase.
-    PhysicsWorld::LineCast rays[6];
-    sensorRays(*car, true, front_, width_, rays);
-    sensorRays(*car, false, -rear_, width_, rays + 3);
-    physics->solidLineCasts(rays);
-    frontGap = nearestOf(rays);
-    rearGap = nearestOf(rays + 3);
+    sinceLook_ += Engine::current().clock().deltaTime();
+    const Vector3 at = car->transform().position();
+    // A car put somewhere else (a start or a restart) is looked at again at once.
+    if (!lookValid_ || sinceLook_ >= kLookInterval || (at - lookedAt_).sqrMagnitude() > 1)
+      look(*car, *physics);
+    // Between looks, what was seen comes nearer or goes away as the car moves along itself.
+    const float travelled = Vector3::dot(at - lookedAt_, lookedForward_);
+    auto follow = [](float looked, float closer) {
+      if (!(looked < kSensorRange)) return kSensorRange;
+      return std::clamp(looked - closer, 0.0f, kSensorRange);
+    };
+    frontGap = follow(lookedFront_, travelled);
+    rearGap = follow(lookedRear_, -travelled);
+  } else {
+    lookValid_ = false;
   }
   auto bar = [](const Ref<GameObject>& object, const Ref<Image>& fill, float gap) {
     show(object, gap < kSensorRange);
@@ -176,6 +185,20 @@ void ParkingAids::showSensors(const VehicleController* car) {
   bar(frontSensor, frontBar, frontGap);
   bar(rearSensor, rearBar, rearGap);
   sound(std::min(frontGap, rearGap));
+}
+
+void ParkingAids::look(const VehicleController& car, const PhysicsWorld& physics) {
+  // Both sensors' rays in one cast: they share one look at the broadphase.
+  PhysicsWorld::LineCast rays[6];
+  sensorRays(car, true, front_, width_, rays);
+  sensorRays(car, false, -rear_, width_, rays + 3);
+  physics.solidLineCasts(rays);
+  lookedFront_ = nearestOf(rays);
+  lookedRear_ = nearestOf(rays + 3);
+  lookedAt_ = car.transform().position();
+  lookedForward_ = car.transform().forward();
+  sinceLook_ = 0;
+  lookValid_ = true;
 }
 
 void ParkingAids::sound(float gap) {
