@@ -57,6 +57,8 @@ class AudioSource : public Behaviour {
   void dropFinishedOneShots(AudioBackend& backend);
 
   std::weak_ptr<AudioSystem::Shared> shared_;
+  // What shared_ points at, read while it has not expired: no count taken on every call.
+  AudioSystem::Shared* sharedAt_ = nullptr;
   bool looked_ = false;
   VoiceId voice_ = kNoVoice;
   std::vector<VoiceId> oneShots_;
