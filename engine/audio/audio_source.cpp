@@ -43,30 +43,32 @@ void AudioSource::release() {
 }
 
 void AudioSource::sync() {
-  AudioBackend* b = backend();
-  if (!b) return;
-  if (voice_ == kNoVoice) voice_ = b->createVoice();
+  if (AudioBackend* b = backend()) sync(*b);
+}
+
+void AudioSource::sync(AudioBackend& b) {
+  if (voice_ == kNoVoice) voice_ = b.createVoice();
   // Compared by address, without taking a count: the applied clip is held, so a new clip
   // never takes its address.
   const AudioClipAsset* asset = clip.get();
   if ((asset ? asset->clip.get() : nullptr) != appliedClip_.get()) {
     appliedClip_ = asset ? asset->clip : nullptr;
-    b->setClip(voice_, appliedClip_);
+    b.setClip(voice_, appliedClip_);
   }
   float gain = mute ? 0.0f : volume;
   if (gain != appliedVolume_) {
-    b->setVolume(voice_, gain);
+    b.setVolume(voice_, gain);
     appliedVolume_ = gain;
   }
   if (pitch != appliedPitch_) {
-    b->setPitch(voice_, pitch);
+    b.setPitch(voice_, pitch);
     appliedPitch_ = pitch;
   }
   if (static_cast<int>(loop) != appliedLoop_) {
-    b->setLoop(voice_, loop);
+    b.setLoop(voice_, loop);
     appliedLoop_ = loop;
   }
-  dropFinishedOneShots(*b);
+  dropFinishedOneShots(b);
 }
 
 void AudioSource::dropFinishedOneShots(AudioBackend& b) {

@@ -51,8 +51,11 @@ class AudioSource : public Behaviour {
   static void reflect(TypeInfo<AudioSource>& t);
 
  private:
+  friend class AudioSystem;
   // The backend, or null (after one warning) when no audio system is installed.
   AudioBackend* backend();
+  // sync() on the backend of the system that lists this source, which has it to hand.
+  void sync(AudioBackend& b);
   void release();
   void dropFinishedOneShots(AudioBackend& backend);
 
