@@ -68,7 +68,7 @@ void AudioSource::sync(AudioBackend& b) {
     b.setLoop(voice_, loop);
     appliedLoop_ = loop;
   }
-  dropFinishedOneShots(b);
+  if (!oneShots_.empty()) dropFinishedOneShots(b);
 }
 
 void AudioSource::dropFinishedOneShots(AudioBackend& b) {

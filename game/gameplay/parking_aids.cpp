@@ -161,9 +161,11 @@ void ParkingAids::showSensors(const VehicleController* car) {
       lookValid_ = false;
     }
     sinceLook_ += Engine::current().clock().deltaTime();
-    const Vector3 at = car->transform().position();
-    // A car put somewhere else (a start or a restart) is looked at again at once.
-    if (!lookValid_ || sinceLook_ >= kLookInterval || (at - lookedAt_).sqrMagnitude() > 1)
+    const Transform& t = car->transform();
+    const Vector3 at = t.position();
+    // A car put somewhere else or turned round (a start or a restart) is looked at again at once.
+    if (!lookValid_ || sinceLook_ >= kLookInterval || (at - lookedAt_).sqrMagnitude() > 1 ||
+        Vector3::dot(t.forward(), lookedForward_) < 0.99f)
       look(*car, *physics);
     // Between looks, what was seen comes nearer or goes away as the car moves along itself.
     const float travelled = Vector3::dot(at - lookedAt_, lookedForward_);

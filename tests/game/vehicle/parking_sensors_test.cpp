@@ -96,6 +96,16 @@ TEST_F(SensorHud, HearAWallThatAppearsBetweenLooksWithinALook) {
   }
 }
 
+TEST_F(SensorHud, LookAgainAtOnceWhenTheCarIsTurnedRound) {
+  wallAt(1.0f, true);
+  frames(10);
+  ASSERT_NEAR(aids->frontGap, 1.0f, 0.05f);
+  car.placeAt(car.transform().position(), Quaternion::euler(0, 180, 0));
+  frames(1);
+  EXPECT_NEAR(aids->rearGap, 1.0f, 0.05f) << "the wall is behind now";
+  EXPECT_EQ(aids->frontGap, ParkingAids::kSensorRange);
+}
+
 TEST_F(SensorHud, FollowTheCarBetweenLooks) {
   wallAt(2.4f, true);
   frames(5);
