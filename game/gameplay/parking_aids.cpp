@@ -84,7 +84,7 @@ float ParkingAids::sensorGap(const PhysicsWorld& physics, const VehicleControlle
   bumpers(car, ahead, behind, width);
   PhysicsWorld::LineCast rays[3];
   sensorRays(car, front, front ? ahead : -behind, width, rays);
-  physics.solidLineCasts(rays);
+  physics.solidLineCasts(rays, car.body());
   return nearestOf(rays);
 }
 
@@ -190,11 +190,12 @@ void ParkingAids::showSensors(const VehicleController* car) {
 }
 
 void ParkingAids::look(const VehicleController& car, const PhysicsWorld& physics) {
-  // Both sensors' rays in one cast: they share one look at the broadphase.
+  // Both sensors' rays in one cast: they share one look at the broadphase. They start clear of
+  // the car, so its own body is passed through rather than tested against every ray.
   PhysicsWorld::LineCast rays[6];
   sensorRays(car, true, front_, width_, rays);
   sensorRays(car, false, -rear_, width_, rays + 3);
-  physics.solidLineCasts(rays);
+  physics.solidLineCasts(rays, car.body());
   lookedFront_ = nearestOf(rays);
   lookedRear_ = nearestOf(rays + 3);
   lookedAt_ = car.transform().position();
