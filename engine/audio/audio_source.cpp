@@ -14,7 +14,7 @@ AudioSource::~AudioSource() {
 }
 
 AudioBackend* AudioSource::backend() {
-  if (auto shared = shared_.lock()) return &shared->backend();
+  if (!shared_.expired()) return &sharedAt_->backend();
   if (looked_) return nullptr;
   looked_ = true;
   AudioSystem* system = Engine::exists() ? Engine::current().findSystem<AudioSystem>() : nullptr;
@@ -24,6 +24,7 @@ AudioBackend* AudioSource::backend() {
     return nullptr;
   }
   shared_ = system->shared();
+  sharedAt_ = system->shared().get();
   system->shared()->sources.push_back(this);
   return &system->backend();
 }
@@ -38,31 +39,36 @@ void AudioSource::release() {
   oneShots_.clear();
   std::erase(shared->sources, this);
   shared_.reset();
+  sharedAt_ = nullptr;
 }
 
 void AudioSource::sync() {
-  AudioBackend* b = backend();
-  if (!b) return;
-  if (voice_ == kNoVoice) voice_ = b->createVoice();
-  std::shared_ptr<const AudioClip> wanted = clip ? clip->clip : nullptr;
-  if (wanted != appliedClip_) {
-    b->setClip(voice_, wanted);
-    appliedClip_ = std::move(wanted);
+  if (AudioBackend* b = backend()) sync(*b);
+}
+
+void AudioSource::sync(AudioBackend& b) {
+  if (voice_ == kNoVoice) voice_ = b.createVoice();
+  // Compared by address, without taking a count: the applied clip is held, so a new clip
+  // never takes its address.
+  const AudioClipAsset* asset = clip.get();
+  if ((asset ? asset->clip.get() : nullptr) != appliedClip_.get()) {
+    appliedClip_ = asset ? asset->clip : nullptr;
+    b.setClip(voice_, appliedClip_);
   }
   float gain = mute ? 0.0f : volume;
   if (gain != appliedVolume_) {
-    b->setVolume(voice_, gain);
+    b.setVolume(voice_, gain);
     appliedVolume_ = gain;
   }
   if (pitch != appliedPitch_) {
-    b->setPitch(voice_, pitch);
+    b.setPitch(voice_, pitch);
     appliedPitch_ = pitch;
   }
   if (static_cast<int>(loop) != appliedLoop_) {
-    b->setLoop(voice_, loop);
+    b.setLoop(voice_, loop);
     appliedLoop_ = loop;
   }
-  dropFinishedOneShots(*b);
+  if (!oneShots_.empty()) dropFinishedOneShots(b);
 }
 
 void AudioSource::dropFinishedOneShots(AudioBackend& b) {

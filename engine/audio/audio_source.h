@@ -51,12 +51,17 @@ class AudioSource : public Behaviour {
   static void reflect(TypeInfo<AudioSource>& t);
 
  private:
+  friend class AudioSystem;
   // The backend, or null (after one warning) when no audio system is installed.
   AudioBackend* backend();
+  // sync() on the backend of the system that lists this source, which has it to hand.
+  void sync(AudioBackend& b);
   void release();
   void dropFinishedOneShots(AudioBackend& backend);
 
   std::weak_ptr<AudioSystem::Shared> shared_;
+  // What shared_ points at, read while it has not expired: no count taken on every call.
+  AudioSystem::Shared* sharedAt_ = nullptr;
   bool looked_ = false;
   VoiceId voice_ = kNoVoice;
   std::vector<VoiceId> oneShots_;

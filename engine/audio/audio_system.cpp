@@ -55,8 +55,9 @@ AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::endFrame() {
   // By index: a source only leaves the list when it is destroyed, which never happens in sync.
-  for (std::size_t i = 0; i < shared_->sources.size(); ++i) shared_->sources[i]->sync();
-  shared_->backend().advance(engine_.clock().unscaledDeltaTime());
+  AudioBackend& backend = shared_->backend();
+  for (std::size_t i = 0; i < shared_->sources.size(); ++i) shared_->sources[i]->sync(backend);
+  backend.advance(engine_.clock().unscaledDeltaTime());
 }
 
 AudioSystem& installAudio(Engine& engine, bool wantDevice,

@@ -157,13 +157,6 @@ Quaternion Quaternion::normalized() const {
   return {x / n, y / n, z / n, w / n};
 }
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-  // v' = v + 2w(u x v) + 2u x (u x v), with u the vector part.
-  Vector3 u{x, y, z};
-  Vector3 t = Vector3::cross(u, v) * 2.0f;
-  return v + t * w + Vector3::cross(u, t);
-}
-
 std::ostream& operator<<(std::ostream& out, Quaternion q) {
   return out << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
 }

@@ -44,7 +44,13 @@ struct Quaternion {
     return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y + y * b.w + z * b.x - x * b.z,
             w * b.z + z * b.w + x * b.y - y * b.x, w * b.w - x * b.x - y * b.y - z * b.z};
   }
-  Vector3 operator*(Vector3 v) const;
+  // Turns a vector; here rather than out of line, as most world-pose maths comes down to it.
+  constexpr Vector3 operator*(Vector3 v) const {
+    // v' = v + 2w(u x v) + 2u x (u x v), with u the vector part.
+    const Vector3 u{x, y, z};
+    const Vector3 t = Vector3::cross(u, v) * 2.0f;
+    return v + t * w + Vector3::cross(u, t);
+  }
   constexpr bool operator==(const Quaternion&) const = default;
 };
 

@@ -82,6 +82,11 @@ void ParticleBurst::update() {
   const float dt = GameClock::deltaTime();
   if (dt <= 0) return;
   const float life = std::max(lifetime, 0.01f);
+  // A piece under this object moves by its world move taken into this object's axes; that
+  // map is worked out once, at the first live piece, not walked up the tree for every piece.
+  Transform& own = transform();
+  bool mapped = false;
+  Vector3 origin, columns[3];
   for (Piece& p : pieces_) {
     GameObject* o = p.object.get();
     if (!o || !o->activeSelf()) continue;
@@ -92,7 +97,19 @@ void ParticleBurst::update() {
     }
     p.velocity.y += gravity * dt;
     Transform& t = o->transform();
-    t.setPosition(t.position() + p.velocity * dt);
+    const Vector3 move = p.velocity * dt;
+    if (t.parent() == &own) {
+      if (!mapped) {
+        origin = own.inverseTransformPoint(Vector3::zero());
+        columns[0] = own.inverseTransformPoint(Vector3::right()) - origin;
+        columns[1] = own.inverseTransformPoint(Vector3::up()) - origin;
+        columns[2] = own.inverseTransformPoint(Vector3::forward()) - origin;
+        mapped = true;
+      }
+      t.localPosition += columns[0] * move.x + columns[1] * move.y + columns[2] * move.z;
+    } else {
+      t.setPosition(t.position() + move);
+    }
     t.localScale = Vector3::one() * (size_ * (1 - p.age / life));
   }
 }

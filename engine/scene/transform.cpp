@@ -88,16 +88,8 @@ bool Transform::isChildOf(const Transform& ancestor) const {
   return false;
 }
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition) : localPosition;
-}
-
 void Transform::setPosition(Vector3 world) {
   localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation : localRotation;
 }
 
 void Transform::setRotation(Quaternion world) {
@@ -146,11 +138,6 @@ void Transform::lookAt(Vector3 worldPoint, Vector3 worldUp) {
   Vector3 direction = worldPoint - position();
   if (direction.sqrMagnitude() < kEpsilon) return;
   setRotation(Quaternion::lookRotation(direction, worldUp));
-}
-
-Vector3 Transform::transformPoint(Vector3 local) const {
-  Vector3 p = localRotation * Vector3::scale(localScale, local) + localPosition;
-  return parent_ ? parent_->transformPoint(p) : p;
 }
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {

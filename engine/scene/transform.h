@@ -33,9 +33,14 @@ class Transform : public Component {
   Transform* find(std::string_view path) const;
   bool isChildOf(const Transform& ancestor) const;
 
-  Vector3 position() const;
+  // World poses, composed from the parents on every call; inline, as they are read everywhere.
+  Vector3 position() const {
+    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+  }
   void setPosition(Vector3 world);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+  }
   void setRotation(Quaternion world);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vector3 degrees) { setRotation(Quaternion::euler(degrees)); }
@@ -58,7 +63,10 @@ class Transform : public Component {
     lookAt(target.position(), worldUp);
   }
 
-  Vector3 transformPoint(Vector3 local) const;
+  Vector3 transformPoint(Vector3 local) const {
+    const Vector3 p = localRotation * Vector3::scale(localScale, local) + localPosition;
+    return parent_ ? parent_->transformPoint(p) : p;
+  }
   Vector3 inverseTransformPoint(Vector3 world) const;
   Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
   Vector3 inverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }

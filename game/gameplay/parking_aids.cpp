@@ -84,7 +84,7 @@ float ParkingAids::sensorGap(const PhysicsWorld& physics, const VehicleControlle
   bumpers(car, ahead, behind, width);
   PhysicsWorld::LineCast rays[3];
   sensorRays(car, front, front ? ahead : -behind, width, rays);
-  physics.solidLineCasts(rays);
+  physics.solidLineCasts(rays, car.body());
   return nearestOf(rays);
 }
 
@@ -158,14 +158,25 @@ void ParkingAids::showSensors(const VehicleController* car) {
     if (measured_.get() != car) {
       bumpers(*car, front_, rear_, width_);
       measured_ = car;
+      lookValid_ = false;
     }
-    // Both sensors' rays in one cast: they share one look at the broadphase.
-    PhysicsWorld::LineCast rays[6];
-    sensorRays(*car, true, front_, width_, rays);
-    sensorRays(*car, false, -rear_, width_, rays + 3);
-    physics->solidLineCasts(rays);
-    frontGap = nearestOf(rays);
-    rearGap = nearestOf(rays + 3);
+    sinceLook_ += Engine::current().clock().deltaTime();
+    const Transform& t = car->transform();
+    const Vector3 at = t.position();
+    // A car put somewhere else or turned round (a start or a restart) is looked at again at once.
+    if (!lookValid_ || sinceLook_ >= kLookInterval || (at - lookedAt_).sqrMagnitude() > 1 ||
+        Vector3::dot(t.forward(), lookedForward_) < 0.99f)
+      look(*car, *physics);
+    // Between looks, what was seen comes nearer or goes away as the car moves along itself.
+    const float travelled = Vector3::dot(at - lookedAt_, lookedForward_);
+    auto follow = [](float looked, float closer) {
+      if (!(looked < kSensorRange)) return kSensorRange;
+      return std::clamp(looked - closer, 0.0f, kSensorRange);
+    };
+    frontGap = follow(lookedFront_, travelled);
+    rearGap = follow(lookedRear_, -travelled);
+  } else {
+    lookValid_ = false;
   }
   auto bar = [](const Ref<GameObject>& object, const Ref<Image>& fill, float gap) {
     show(object, gap < kSensorRange);
@@ -176,6 +187,21 @@ void ParkingAids::showSensors(const VehicleController* car) {
   bar(frontSensor, frontBar, frontGap);
   bar(rearSensor, rearBar, rearGap);
   sound(std::min(frontGap, rearGap));
+}
+
+void ParkingAids::look(const VehicleController& car, const PhysicsWorld& physics) {
+  // Both sensors' rays in one cast: they share one look at the broadphase. They start clear of
+  // the car, so its own body is passed through rather than tested against every ray.
+  PhysicsWorld::LineCast rays[6];
+  sensorRays(car, true, front_, width_, rays);
+  sensorRays(car, false, -rear_, width_, rays + 3);
+  physics.solidLineCasts(rays, car.body());
+  lookedFront_ = nearestOf(rays);
+  lookedRear_ = nearestOf(rays + 3);
+  lookedAt_ = car.transform().position();
+  lookedForward_ = car.transform().forward();
+  sinceLook_ = 0;
+  lookValid_ = true;
 }
 
 void ParkingAids::sound(float gap) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/vector.h"
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 #include "engine/ui/graphic.h"
@@ -25,6 +26,10 @@ class ParkingAids : public Behaviour {
   static constexpr float kSteadyGap = 0.3f;       // closer than this: one steady tone
   static constexpr int kArrowLevels = 20;         // the first levels have the arrow
   static constexpr float kArrowHideDistance = 6;  // near the bay the arrow gives way to the gauge
+  // Game seconds between two looks of the sensors, 20 a second: something new is heard at most
+  // 50 ms late, half the tenth of a second between the quickest beeps. Between looks the gaps
+  // follow the car's own travel, so the bars still move every frame.
+  static constexpr float kLookInterval = 0.05f;
 
   Ref<GameObject> gauge;
   Ref<curbside::Text> gaugeText;
@@ -59,6 +64,8 @@ class ParkingAids : public Behaviour {
   void showSensors(const VehicleController* car);
   void showArrow(const VehicleController* car, const park* goal);
   void sound(float gap);
+  // Casts the rays of both bumpers and remembers where the car stood.
+  void look(const VehicleController& car, const PhysicsWorld& physics);
   // The level's bay and the player's car, looked up when the held ones are gone and the tree
   // has changed since the last look.
   const park* goal();
@@ -73,6 +80,11 @@ class ParkingAids : public Behaviour {
   // The car's bumpers along its own z and its width, measured from its colliders once.
   Ref<const VehicleController> measured_;
   float front_ = 0, rear_ = 0, width_ = 0;
+  // The last look: the gaps it measured, where the car stood and faced, game seconds since.
+  float lookedFront_ = kSensorRange, lookedRear_ = kSensorRange;
+  Vector3 lookedAt_, lookedForward_;
+  float sinceLook_ = 0;
+  bool lookValid_ = false;
 };
 
 }  // namespace curbside

@@ -82,8 +82,10 @@ void ChaseCamera::follow(Transform& followed, const DrawnPose& drawn, bool cut, 
   }
   const Vector3 base{at.x, rise_, at.z};
   const Vector3 pivot = base + Vector3::up() * lookHeight;
+  // `distance` behind along the heading: what turning (0, 0, -distance) by the yaw gives.
+  const float yaw = yaw_ * kDegToRad;
   const Vector3 wanted =
-      base + Quaternion::euler(0, yaw_, 0) * Vector3(0, 0, -distance) + Vector3::up() * height;
+      base + Vector3(-std::sin(yaw) * distance, height, -std::cos(yaw) * distance);
   const Vector3 placed = clearOf(followed, pivot, wanted);
   const Vector3 look = pivot - placed;
   Transform& own = transform();
@@ -98,11 +100,17 @@ void ChaseCamera::follow(Transform& followed, const DrawnPose& drawn, bool cut, 
   snapNext_ = false;
 }
 
-Vector3 ChaseCamera::clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted) const {
+Vector3 ChaseCamera::clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted) {
   PhysicsWorld* physics = Engine::exists() ? Engine::current().findSystem<PhysicsWorld>() : nullptr;
   if (!physics) return wanted;
-  // A frozen (kinematic) vehicle is not skipped as a moving body, so skip it by name.
-  Rigidbody* own = followed.gameObject().getComponentInParent<Rigidbody>();
+  // A frozen (kinematic) vehicle is not skipped as a moving body, so skip it by name; looked up
+  // again only for another target or once the one found is gone.
+  Rigidbody* own = ownBody_.get();
+  if (!own || bodyOf_.get() != &followed) {
+    own = followed.gameObject().getComponentInParent<Rigidbody>();
+    ownBody_ = own;
+    bodyOf_ = &followed;
+  }
   // Both casts in one look at the broadphase, the second as if the first meets nothing, which
   // it mostly does; when it does meet something the second is cast again from where it stops.
   auto below = [this, pivot](Vector3 at, PhysicsWorld::LineCast& ray) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/vector.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/type_registry.h"
@@ -45,9 +46,12 @@ class ChaseCamera : public Behaviour {
  private:
   // `drawn`: where the followed transform is drawn this frame.
   void follow(Transform& followed, const DrawnPose& drawn, bool cut, float seconds);
-  Vector3 clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted) const;
+  Vector3 clearOf(const Transform& followed, Vector3 pivot, Vector3 wanted);
 
   Ref<Transform> followed_;
+  // The followed vehicle's own body, which the casts pass through, and whom it was found for.
+  Ref<Rigidbody> ownBody_;
+  Ref<const Transform> bodyOf_;
   Vector3 lastSeen_;
   float yaw_ = 0;
   float rise_ = 0;  // the height it follows, lagging the target's

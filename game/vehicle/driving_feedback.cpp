@@ -65,8 +65,9 @@ void DrivingFeedback::update() {
   if (!controller) return;
   listenTo(*controller);
   const float seconds = GameClock::deltaTime();
-  updateEngine(*controller, seconds);
-  updateSqueal(*controller, seconds);
+  const float speed = std::fabs(controller->speed());
+  updateEngine(*controller, speed, seconds);
+  updateSqueal(*controller, speed, seconds);
 }
 
 void DrivingFeedback::impact(float impulse, Vector3 point, Vector3 normal) {
@@ -98,11 +99,12 @@ void DrivingFeedback::impact(float impulse, Vector3 point, Vector3 normal) {
     Application::vibrate(0.35f + 0.65f * strength);
 }
 
-void DrivingFeedback::updateEngine(const VehicleController& controller, float seconds) {
+void DrivingFeedback::updateEngine(const VehicleController& controller, float speed,
+                                   float seconds) {
   AudioSource* s = engineSound.get();
   if (!s) return;
   const float topSpeed = std::max(controller.tuning().topSpeed(), 1.0f);
-  const float speedShare = std::min(std::fabs(controller.speed()) / topSpeed, 1.0f);
+  const float speedShare = std::min(speed / topSpeed, 1.0f);
   const float pedal = std::max(controller.input().throttle, controller.input().brake * 0.5f);
   engineLevel_ = lerp(engineLevel_, pedal, approach(6, seconds));
   s->pitch = 0.8f + 1.1f * speedShare + 0.25f * engineLevel_;
@@ -112,13 +114,13 @@ void DrivingFeedback::updateEngine(const VehicleController& controller, float se
   s->volume = off ? 0 : engineVolume * (0.45f + 0.35f * engineLevel_ + 0.2f * speedShare);
 }
 
-void DrivingFeedback::updateSqueal(const VehicleController& controller, float seconds) {
+void DrivingFeedback::updateSqueal(const VehicleController& controller, float speed,
+                                   float seconds) {
   float wanted = 0;
   if (const Rigidbody* body = controller.body(); body && controller.wheelsOnGround() > 0) {
     const Transform& t = controller.transform();
     const Vector3 velocity = body->velocity();
     const float sideways = std::fabs(Vector3::dot(velocity, t.right()));
-    const float speed = std::fabs(controller.speed());
     const DrivingInput& in = controller.input();
     // A slide across the wheels, or hard braking from speed.
     wanted = std::clamp((sideways - 2.0f) / 4.0f, 0.0f, 1.0f);

@@ -52,8 +52,9 @@ class DrivingFeedback : public Behaviour {
  private:
   VehicleController* findVehicle();
   void listenTo(VehicleController& controller);
-  void updateEngine(const VehicleController& controller, float seconds);
-  void updateSqueal(const VehicleController& controller, float seconds);
+  // `speed`: how fast the vehicle goes along itself, either way; read once for both.
+  void updateEngine(const VehicleController& controller, float speed, float seconds);
+  void updateSqueal(const VehicleController& controller, float speed, float seconds);
 
   Ref<GameObject> listened_;
   int impacts_ = 0;

@@ -50,5 +50,37 @@ TEST(ParticleBurst, PiecesFlyOutFallShrinkAndAreAllPutAway) {
   EXPECT_EQ(burst.transform().childCount(), 10) << "the same pieces again, none added";
 }
 
+TEST(ParticleBurst, PiecesFlyTheSameInTheWorldUnderATurnedScaledParent) {
+  registerRenderTypes();
+  Engine engine;
+  auto box = std::make_shared<Mesh>(Mesh::box(Vector3::one()));
+  box->name = "Box";
+  engine.assets().add(std::move(box));
+  // Two bursts thrown the same way: one alone, one under turned and unevenly scaled parents.
+  ParticleBurst& plain = GameObject::create("Plain").addComponent<ParticleBurst>();
+  GameObject& outer = GameObject::create("Outer");
+  outer.transform().setPositionAndRotation({4, 2, -3}, Quaternion::euler(10, 35, 0));
+  outer.transform().localScale = {2, 0.5f, 1};
+  GameObject& inner = GameObject::create("Inner", &outer.transform());
+  inner.transform().localPosition = {1, 0, 2};
+  inner.transform().localRotation = Quaternion::euler(0, -60, 20);
+  inner.transform().localScale = {1, 3, 0.25f};
+  ParticleBurst& nested = inner.addComponent<ParticleBurst>();
+  for (ParticleBurst* b : {&plain, &nested}) {
+    b->count = 6;
+    b->speed = 4;
+    b->lifetime = 1;
+    b->emit({1, 1, 1}, {0, 1, 1});
+  }
+  engine.runFrames(20);
+  const auto& a = plain.transform().children();
+  const auto& b = nested.transform().children();
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_GT(Vector3::distance(a[i]->position(), {1, 1, 1}), 0.5f) << "moved, piece " << i;
+    EXPECT_LT(Vector3::distance(a[i]->position(), b[i]->position()), 1e-3f) << "piece " << i;
+  }
+}
+
 }  // namespace
 }  // namespace curbside
