@@ -361,7 +361,8 @@ void PhysicsWorld::placeTriggerWorld() {
       object.setWorldTransform(at);
       bullet_->awakeForOnePass(object);
     };
-    if (b->proxy_) place(*b->proxy_, pose);
+    // A body left without solid colliders keeps its proxy out of the world.
+    if (b->proxy_ && b->proxy_->getBroadphaseHandle()) place(*b->proxy_, pose);
     for (Collider* c : b->triggers_) {
       if (c->object_)
         place(*c->object_, partPose(pose, b->comOffset_, c->partPosition_, c->partRotation_));

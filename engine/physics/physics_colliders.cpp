@@ -219,7 +219,8 @@ void PhysicsWorld::removeFrom(btCollisionWorld& world, btCollisionObject* object
 
 void PhysicsWorld::detach(Collider& c) {
   if (c.object_ && c.builtTrigger_) --triggerCount_;
-  removeFrom(c.builtTrigger_ ? bullet_->triggers : bullet_->world, c.object_.get());
+  removeFrom(c.builtTrigger_ ? static_cast<btCollisionWorld&>(bullet_->triggers) : bullet_->world,
+             c.object_.get());
   removeFrom(bullet_->triggers, c.twin_.get());
   c.object_.reset();
   c.twin_.reset();

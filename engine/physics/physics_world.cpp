@@ -63,7 +63,9 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (ColliderEntry& entry : colliders_) {
     Collider* c = entry.collider;
-    removeFrom(c->builtTrigger_ ? bullet_->triggers : bullet_->world, c->object_.get());
+    removeFrom(
+        c->builtTrigger_ ? static_cast<btCollisionWorld&>(bullet_->triggers) : bullet_->world,
+        c->object_.get());
     removeFrom(bullet_->triggers, c->twin_.get());
     c->object_.reset();
     c->twin_.reset();
