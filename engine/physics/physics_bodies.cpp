@@ -34,11 +34,17 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
     applyBodyFields(b);
   }
   Transform& t = b.transform();
-  Vector3 position = t.position();
-  Quaternion rotation = t.rotation();
-  // Game code moved the object: the body jumps there, keeping its velocity.
-  if (position != b.seenPosition_ || rotation != b.seenRotation_)
-    placeBody(b, position, rotation, true);
+  if (!seenChainKept(b)) {
+    const Vector3 position = t.position();
+    const Quaternion rotation = t.rotation();
+    // Game code moved the object: the body jumps there, keeping its velocity.
+    if (position != b.seenPosition_ || rotation != b.seenRotation_)
+      placeBody(b, position, rotation, true);
+    if (position == b.seenPosition_ && rotation == b.seenRotation_)
+      keepSeenChain(b);
+    else
+      b.seenChainLength_ = 0;  // not placed (a pose that is not finite): looked at again
+  }
   // A sync between steps (for ray casts) must not lose the pose the last step started from.
   if (stepping_) {
     b.previousPosition_ = b.seenPosition_;
@@ -56,8 +62,31 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
   b.targetRotation_.reset();
   t.setPositionAndRotation(targetPosition, targetRotation);
   placeBody(b, t.position(), t.rotation(), true);
+  b.seenChainLength_ = 0;
   b.previousPosition_ = b.seenPosition_;
   b.previousRotation_ = b.seenRotation_;
+}
+
+void PhysicsWorld::keepSeenChain(Rigidbody& b) {
+  b.seenChainLength_ = 0;
+  std::uint8_t length = 0;
+  for (const Transform* t = &b.transform(); t; t = t->parent()) {
+    if (length == b.seenChain_.size()) return;  // too deep: worked out at every step
+    b.seenChain_[length++] = {t, t->localPosition, t->localRotation, t->localScale};
+  }
+  b.seenChainLength_ = length;
+}
+
+bool PhysicsWorld::seenChainKept(const Rigidbody& b) {
+  if (b.seenChainLength_ == 0) return false;
+  const Transform* t = b.seenChain_[0].transform;
+  for (int i = 0; i < b.seenChainLength_; ++i, t = t->parent()) {
+    const Rigidbody::ChainLink& link = b.seenChain_[i];
+    if (t != link.transform || !sameBits(t->localPosition, link.position) ||
+        !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
+      return false;
+  }
+  return t == nullptr;
 }
 
 void PhysicsWorld::buildBody(Rigidbody& b) {
@@ -136,6 +165,7 @@ void PhysicsWorld::buildBody(Rigidbody& b) {
   b.placed_ = true;
   b.seenPosition_ = position;
   b.seenRotation_ = rotation;
+  keepSeenChain(b);
 
   const int group = solid.empty() ? 0 : kinematic ? kKinematicSolid : kDynamicSolid;
   bullet_->world.addRigidBody(&rb, group, maskFor(group));
@@ -345,6 +375,7 @@ void PhysicsWorld::writeBack() {
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
     b->seenRotation_ = t.rotation();
+    keepSeenChain(*b);
   }
 }
 

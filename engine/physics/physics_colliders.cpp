@@ -46,28 +46,33 @@ bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
   const Collider& c = *entry.collider;
   if (c.isDestroying() || c.isTrigger != entry.trigger || !sameBits(c.center, entry.center))
     return false;
-  const Transform* t = entry.links[0].transform;
+  const Transform* t = entry.first;
   for (int i = 0; i < entry.chainLength; ++i, t = t->parent()) {
     const ChainLink& link = entry.links[i];
     if (t != link.transform || !sameBits(t->localPosition, link.position) ||
         !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
       return false;
   }
-  return t == nullptr && !c.shapeFieldsChanged();
+  if (t != entry.stop) return false;
+  if (entry.stop && !sameBits(entry.stop->lossyScale(), entry.stopScale)) return false;
+  return !c.shapeFieldsChanged();
 }
 
 void PhysicsWorld::watch(Collider& c) {
   ColliderEntry& entry = colliders_[c.slot_];
   entry.watched = false;
-  // A static collider, or one on a body asleep: watched until anything up its chain moves.
+  // Watched until anything between it and its body (or the root) moves, or the body's scale.
   if (c.world_ != this || !c.attached_ || c.needsAttach_) return;
-  if (c.body_ && (!c.body_->inWorld_ || c.body_->body_->getActivationState() != ISLAND_SLEEPING))
-    return;
+  if (c.body_ && !c.body_->inWorld_) return;
   entry.trigger = c.isTrigger;
   entry.center = c.center;
   entry.chainLength = 0;
-  for (const Transform* t = &c.gameObject().transform(); t; t = t->parent()) {
-    if (entry.chainLength == entry.links.size()) return;  // too deep: checked the long way
+  entry.first = &c.gameObject().transform();
+  entry.stop = c.body_ ? &c.body_->transform() : nullptr;
+  entry.stopScale = entry.stop ? entry.stop->lossyScale() : Vector3::one();
+  for (const Transform* t = entry.first; t != entry.stop; t = t->parent()) {
+    // Too deep, or a body no longer above it: checked the long way.
+    if (!t || entry.chainLength == entry.links.size()) return;
     entry.links[entry.chainLength++] = {t, t->localPosition, t->localRotation, t->localScale};
   }
   entry.watched = true;

@@ -151,9 +151,10 @@ class PhysicsWorld : public EngineSystem {
   static bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
-  // A registered collider and, once it is static and placed, what its unmoved check compares:
-  // the local poses up its chain of transforms and its base fields. Kept apart from the
-  // collider so the scan over thousands of static zones reads little memory.
+  // A registered collider and, once placed, what its unmoved check compares: its base fields and
+  // the local poses up its chain of transforms, to the root for a static one; for one on a body,
+  // to the body (whose own moves do not move it on the body) and the body's scale. Kept apart
+  // from the collider so the scan over thousands of static zones reads little memory.
   struct ChainLink {
     const Transform* transform;
     Vector3 position;
@@ -165,6 +166,9 @@ class PhysicsWorld : public EngineSystem {
     bool watched = false;
     bool trigger = false;
     std::uint8_t chainLength = 0;
+    const Transform* first = nullptr;
+    const Transform* stop = nullptr;  // the body's transform, or null
+    Vector3 stopScale;
     Vector3 center;
     std::array<ChainLink, 4> links;
   };
@@ -197,6 +201,9 @@ class PhysicsWorld : public EngineSystem {
   // To bodies, and their poses written back after a step (physics_bodies.cpp).
   void syncBody(Rigidbody& body);
   void buildBody(Rigidbody& body);
+  // The body's chain of local poses kept with its seen pose, and whether it still holds.
+  static void keepSeenChain(Rigidbody& body);
+  static bool seenChainKept(const Rigidbody& body);
   void applyBodyFields(Rigidbody& body);
   void placeBody(Rigidbody& body, Vector3 position, Quaternion rotation, bool teleport);
   void takeOutOfWorld(Rigidbody& body);

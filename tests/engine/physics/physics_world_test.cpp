@@ -195,6 +195,45 @@ TEST_F(Stepping, StaticCollidersFollowTheirTransformsAndTheirParents) {
   EXPECT_THAT(*journal, ::testing::ElementsAre("sensor.exit:Parked"));
 }
 
+TEST_F(Stepping, BodiesAndTheirCollidersFollowMovesMadeAnywhereUpTheirChains) {
+  // A body on a carrier, with a sensor on a child of the body; a step that finds nothing moved
+  // skips them, so each move below must still be seen at the next step.
+  GameObject& carrier = object("Carrier", {0, 0, 0});
+  GameObject& body = object("Body", {0, 0, 0}, &carrier.transform());
+  box(body, Vector3::one());
+  mover(body, {});
+  GameObject& sensor = object("Sensor", {0, 0, 0}, &body.transform());
+  box(sensor, {0.5f, 0.5f, 0.5f}, true);
+  probe(zone("Gate", {5, 0, 0}), "gate");
+  steps(3);
+  EXPECT_TRUE(journal->empty());
+  auto top = [&](float x) {
+    RaycastHit hit;
+    return physics.lineCast({x, 5, 0}, {x, -5, 0}, hit) ? hit.point.y : -100.0f;
+  };
+  EXPECT_NEAR(top(0), 0.5f, 1e-3f);
+
+  carrier.transform().translate({5, 0, 0});
+  steps(1);
+  EXPECT_NEAR(body.transform().position().x, 5, 1e-4f) << "the carrier's move carried the body";
+  EXPECT_NEAR(top(5), 0.5f, 1e-3f);
+  EXPECT_NEAR(top(0), -100, 1e-3f);
+  EXPECT_EQ(countOf(*journal, "gate.enter:Sensor"), 1);
+  EXPECT_EQ(countOf(*journal, "gate.enter:Body"), 1);
+
+  journal->clear();
+  sensor.transform().localPosition = {0, 0, 3};
+  steps(1);
+  EXPECT_EQ(countOf(*journal, "gate.exit:Sensor"), 1) << "the sensor moved on the body";
+  EXPECT_EQ(countOf(*journal, "gate.stay:Body"), 1);
+
+  carrier.transform().localScale = {2, 2, 2};
+  steps(1);
+  EXPECT_NEAR(top(5.9f), 1, 1e-3f) << "the carrier's scale grew the body's box";
+  steps(3);
+  EXPECT_NEAR(body.transform().position().x, 5, 1e-4f);
+}
+
 TEST_F(Stepping, SettingATransformTeleportsADynamicBodyKeepingItsVelocity) {
   GameObject& thing = object("Thing", {0, 0, 0});
   box(thing, {0.5f, 0.5f, 0.5f});
