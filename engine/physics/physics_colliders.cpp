@@ -128,7 +128,7 @@ void PhysicsWorld::resyncCollider(Collider& c) {
           takeOutOfWorld(*body);
           body->needsBuild_ = true;
         }
-        body->triggersAsleep_ = false;  // a trigger moved on its body is placed again
+        triggersMoved(*body);  // a trigger moved on its body is placed again
       }
       return;
     }
@@ -176,7 +176,7 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
     c.object_->setWorldTransform(partPose(body->body_->getWorldTransform(), body->comOffset_,
                                           c.partPosition_, c.partRotation_));
     bullet_->triggers.addCollisionObject(c.object_.get(), kBodyTrigger, maskFor(kBodyTrigger));
-    body->triggersAsleep_ = false;  // placed and put to sleep with the rest of the body's
+    triggersMoved(*body);  // placed and put to sleep with the rest of the body's
     ++triggerCount_;
     return;
   }

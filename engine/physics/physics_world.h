@@ -178,13 +178,12 @@ class PhysicsWorld : public EngineSystem {
   void add(Rigidbody& body);
   void remove(Rigidbody& body, bool notify);
   void markSubtree(Transform& root);
-  template <class T>
-  static void dropSlot(std::vector<T*>& list, T& item) {
-    T* last = list.back();
-    list[item.slot_] = last;
-    last->slot_ = item.slot_;
-    list.pop_back();
-  }
+  // bodies_ holds the bodies not set aside first, awakeCount_ of them, then the ones resting:
+  // the loops after a step walk only the first part.
+  void swapSlots(std::size_t a, std::size_t b);
+  void dropBody(Rigidbody& body);
+  void toAwake(Rigidbody& body);
+  void toResting(Rigidbody& body);
 
   // Applying changes to colliders (physics_colliders.cpp).
   void syncCollider(Collider& collider);
@@ -217,6 +216,8 @@ class PhysicsWorld : public EngineSystem {
   void wakeNearMovers(double seconds);
   void writeBack();
   void placeTriggerWorld();
+  void placeTriggers(Rigidbody& body);
+  void triggersMoved(Rigidbody& body);
   // Each body's move over the step, for drawing (physics_interpolation.cpp).
   void recordMoves();
   void forgetMove(const Rigidbody& body);
@@ -227,6 +228,8 @@ class PhysicsWorld : public EngineSystem {
   std::unique_ptr<ContactTracker> contacts_;
   std::vector<ColliderEntry> colliders_;
   std::vector<Rigidbody*> bodies_;
+  std::size_t awakeCount_ = 0;
+  std::vector<Rigidbody*> movers_;  // wakeNearMovers' list, kept for its memory
   std::vector<SubstepCallback> substepCallbacks_;
   std::vector<DrawCallback> drawCallbacks_;
   std::chrono::nanoseconds bulletTime_{0};

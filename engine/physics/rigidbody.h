@@ -118,6 +118,8 @@ class Rigidbody : public Component {
   btDbvtNode* restingLeaf_ = nullptr;
   bool mayRest_ = true;  // false for a chassis whose wheels push it every substep
   bool placed_ = false;  // moved by placeBody since the last look for bodies at rest nearby
+  bool poked_ = false;   // woken by a call since it was set aside
+  void poke();
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;
