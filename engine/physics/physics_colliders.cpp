@@ -41,7 +41,7 @@ ChainPose chainPose(const Transform& from, const Transform* stop, Vector3 point)
 
 }  // namespace
 
-bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
+bool PhysicsWorld::unmoved(const ColliderEntry& entry, const ColliderEntry*& verified) {
   // Bit for bit: cheaper than float compares, and a change of sign of zero only costs a re-read.
   const Collider& c = *entry.collider;
   if (c.isDestroying() || c.isTrigger != entry.trigger || !sameBits(c.center, entry.center))
@@ -49,13 +49,25 @@ bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
   const Transform* t = entry.first;
   for (int i = 0; i < entry.chainLength; ++i, t = t->parent()) {
     const ChainLink& link = entry.links[i];
-    if (t != link.transform || !sameBits(t->localPosition, link.position) ||
-        !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
+    if (t != link.transform) return false;
+    // An ancestor another static collider has just been found unmoved under, at the same height:
+    // every watched collider is checked in every pass, so they all hold the same snapshot of it.
+    if (i > 0 && !entry.stop && verified) {
+      const int j = verified->chainLength - (entry.chainLength - i);
+      if (j >= 0 && verified->links[j].transform == t) {
+        t = nullptr;
+        break;
+      }
+    }
+    if (!sameBits(t->localPosition, link.position) || !sameBits(t->localRotation, link.rotation) ||
+        !sameBits(t->localScale, link.scale))
       return false;
   }
   if (t != entry.stop) return false;
   if (entry.stop && !sameBits(entry.stop->lossyScale(), entry.stopScale)) return false;
-  return !c.shapeFieldsChanged();
+  if (c.shapeFieldsChanged()) return false;
+  if (!entry.stop) verified = &entry;
+  return true;
 }
 
 void PhysicsWorld::watch(Collider& c) {

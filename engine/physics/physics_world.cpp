@@ -150,9 +150,10 @@ void PhysicsWorld::syncTransforms() {
     }
     ++i;
   }
+  const ColliderEntry* verified = nullptr;
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
     // Most colliders are static zones nothing has touched: a few compares each.
-    if (colliders_[i].watched && unmoved(colliders_[i])) continue;
+    if (colliders_[i].watched && unmoved(colliders_[i], verified)) continue;
     syncCollider(*colliders_[i].collider);
   }
   std::vector<Collider*> leaving;

@@ -170,7 +170,7 @@ class PhysicsWorld : public EngineSystem {
     const Transform* stop = nullptr;  // the body's transform, or null
     Vector3 stopScale;
     Vector3 center;
-    std::array<ChainLink, 4> links;
+    std::array<ChainLink, 6> links;  // deep enough for a course's pieces
   };
 
   void add(Collider& collider);
@@ -192,7 +192,9 @@ class PhysicsWorld : public EngineSystem {
   void detach(Collider& collider);
   Rigidbody* findBody(const Collider& collider) const;
   void requestAttach(Collider& collider);
-  static bool unmoved(const ColliderEntry& entry);
+  // `verified`: the last static collider found unmoved in this pass, whose chain up from any
+  // shared transform need not be read again.
+  static bool unmoved(const ColliderEntry& entry, const ColliderEntry*& verified);
   void watch(Collider& collider);
   bool buildShape(Collider& collider, Vector3 scale);
   void placeStatic(Collider& collider);

@@ -234,6 +234,40 @@ TEST_F(Stepping, BodiesAndTheirCollidersFollowMovesMadeAnywhereUpTheirChains) {
   EXPECT_NEAR(body.transform().position().x, 5, 1e-4f);
 }
 
+TEST_F(Stepping, StaticCollidersDeepInOneTreeFollowEachMoveAboveThem) {
+  // Zones five levels down a shared tree, beside posts that stand still: a move anywhere above
+  // a zone moves it, its siblings' moves move only them.
+  GameObject& top = object("Levels", {0, 0, 0});
+  Transform* parent = &top.transform();
+  for (const char* name : {"Courses", "Level", "Piece"})
+    parent = &object(name, {0, 0, 0}, parent).transform();
+  Transform& piece = *parent;
+  std::vector<GameObject*> zones;
+  for (int i = 0; i < 3; ++i) {
+    GameObject& holder = object("Holder", {i * 3.0f, 0, 0}, &piece);
+    GameObject& zoneObject =
+        object("Zone" + std::to_string(i), {i * 3.0f, 0, 0}, &holder.transform());
+    box(zoneObject, {0.5f, 0.5f, 0.5f}, true);
+    probe(zoneObject, zoneObject.name);
+    zones.push_back(&zoneObject);
+    GameObject& post = object("Post" + std::to_string(i), {i * 3.0f, 0, 5});
+    box(post, {0.5f, 0.5f, 0.5f});
+    post.addComponent<Rigidbody>().isKinematic = true;
+  }
+  steps(2);
+  EXPECT_TRUE(journal->empty());
+  top.transform().translate({0, 0, 5});
+  steps(1);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(countOf(*journal, "Zone" + std::to_string(i) + ".enter:Post" + std::to_string(i)), 1)
+        << "zone " << i;
+  journal->clear();
+  zones[1]->transform().parent()->localPosition.y = 2;
+  steps(1);
+  EXPECT_THAT(*journal,
+              ::testing::ElementsAre("Zone1.exit:Post1", "Zone0.stay:Post0", "Zone2.stay:Post2"));
+}
+
 TEST_F(Stepping, SettingATransformTeleportsADynamicBodyKeepingItsVelocity) {
   GameObject& thing = object("Thing", {0, 0, 0});
   box(thing, {0.5f, 0.5f, 0.5f});
