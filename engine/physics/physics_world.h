@@ -73,8 +73,8 @@ class PhysicsWorld : public EngineSystem {
   bool lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitTriggers = false) const;
   // The nearest solid surface between from and to, for wheels and cameras: passes through
   // triggers, through the colliders of `passThrough` and, with skipDynamic, through every
-  // dynamic body. Exact on boxes, where Bullet's general ray test drifts by centimetres on one
-  // as large as a level's ground.
+  // dynamic body. Exact on boxes and on bodies made only of boxes, where Bullet's general ray
+  // test drifts by centimetres on one as large as a level's ground.
   bool solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigidbody* passThrough = nullptr,
                      bool skipDynamic = false) const;
 

@@ -95,6 +95,14 @@ TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
   GameObject& parked = object("Parked", {30, 1, 0});
   box(parked, Vector3::one());
   parked.addComponent<Rigidbody>().isKinematic = true;
+  // Bodies whose boxes sit off their centres of mass, so their shapes are compounds of boxes.
+  GameObject& cone = object("Cone", {40, 0, 0});
+  box(cone, {0.4f, 0.8f, 0.4f}).center = {0, 0.4f, 0};
+  cone.addComponent<Rigidbody>().isKinematic = true;
+  GameObject& cart = object("Cart", {50, 0, 0});
+  cart.addComponent<Rigidbody>().isKinematic = true;
+  box(object("Bed", {50, 0.5f, 0}, &cart.transform()), Vector3::one());
+  box(object("Mast", {50, 2, 0.3f}, &cart.transform()), {0.2f, 2, 0.2f});
   physics.syncTransforms();
   struct Case {
     float x;
@@ -105,7 +113,8 @@ TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
   for (Case c : {Case{0, false, false, "Ground", 0}, Case{1234.5f, false, false, "Ground", 0},
                  Case{10, false, false, "Own", 1.5f}, Case{10, true, false, "Ground", 0},
                  Case{20, false, false, "Traffic", 1.5f}, Case{20, false, true, "Ground", 0},
-                 Case{30, false, true, "Parked", 1.5f}}) {
+                 Case{30, false, true, "Parked", 1.5f}, Case{40.1f, false, false, "Cone", 0.8f},
+                 Case{50.3f, false, false, "Bed", 1}}) {
     RaycastHit hit;
     const Vector3 from{c.x, 10, -1234.5f * (c.x > 1000)}, to = from - Vector3(0, 20, 0);
     ASSERT_TRUE(physics.solidLineCast(from, to, hit, c.passOwn ? &ownBody : nullptr, c.skipDynamic))
@@ -114,8 +123,8 @@ TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
     if (c.y == 0)
       EXPECT_EQ(hit.point.y, 0.0f) << "exactly on the ground, at " << c.x;
     else
-      EXPECT_NEAR(hit.point.y, c.y, 1e-3f) << c.x;
-    EXPECT_NEAR(hit.distance, 10 - c.y, 1e-3f) << c.x;
+      EXPECT_NEAR(hit.point.y, c.y, 1e-5f) << c.x;
+    EXPECT_NEAR(hit.distance, 10 - c.y, 1e-5f) << c.x;
     EXPECT_NEAR(hit.normal.y, 1, 1e-4f) << c.x;
   }
   RaycastHit hit;
