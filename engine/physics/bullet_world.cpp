@@ -17,6 +17,8 @@ BulletWorld::BulletWorld() {
   // moved every few steps instead of every step. Looser bounds only mean more pairs for the
   // exact test, which finds the same overlaps.
   triggerBroadphase.setVelocityPrediction(1);
+  triggerDispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                                &boxOverlap);
 }
 
 BulletWorld::~BulletWorld() = default;

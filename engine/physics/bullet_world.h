@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "engine/physics/box_overlap.h"
+
 namespace curbside {
 
 class Collider;
@@ -82,6 +84,23 @@ class SteppedWorld : public btDiscreteDynamicsWorld {
   }
 };
 
+// The triggers' world, where objects sleep until placed: only the ones awake for this pass (the
+// list the world keeps) need their bounds refreshed, not every zone and twin in the world.
+class TriggerWorld : public btCollisionWorld {
+ public:
+  TriggerWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+               btCollisionConfiguration* configuration,
+               const std::vector<btCollisionObject*>& awake)
+      : btCollisionWorld(dispatcher, broadphase, configuration), awake_(awake) {}
+  void updateAabbs() override {
+    for (btCollisionObject* object : awake_)
+      if (object->getBroadphaseHandle() && object->isActive()) updateSingleAabb(object);
+  }
+
+ private:
+  const std::vector<btCollisionObject*>& awake_;
+};
+
 struct BulletWorld {
   BulletWorld();
   ~BulletWorld();
@@ -103,10 +122,12 @@ struct BulletWorld {
   // The shape of a body without solid colliders: it moves but touches nothing.
   btEmptyShape emptyShape;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  // Two boxes among the triggers only ask whether they overlap.
+  BoxOverlapAlgorithm::CreateFunc boxOverlap;
   FilteringDispatcher triggerDispatcher{&configuration};
   btDbvtBroadphase triggerBroadphase;
-  btCollisionWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
   std::vector<btCollisionObject*> awakeOnce;
+  TriggerWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration, awakeOnce};
   // The bodies set aside at rest (PhysicsWorld::rest), each leaf's data its Rigidbody.
   btDbvt resting;
 };

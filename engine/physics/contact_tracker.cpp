@@ -33,6 +33,27 @@ bool ContactTracker::atRest(const Collider& c) {
   return !body || !body->body_->isActive();
 }
 
+// Static, or on a body set aside (PhysicsWorld::rest), which only PhysicsWorld::wake undoes.
+bool ContactTracker::setAside(const Collider& c) {
+  const Rigidbody* body = c.attachedRigidbody();
+  return !body || body->resting_;
+}
+
+void ContactTracker::unpark() {
+  unparkDue_ = false;
+  parking_.clear();
+  std::erase_if(parked_, [&](const Pair& p) {
+    if (setAside(*p.a) && setAside(*p.b)) return false;
+    parking_.push_back(p);
+    return true;
+  });
+  if (parking_.empty()) return;
+  resting_.clear();
+  std::merge(pairs_.begin(), pairs_.end(), parking_.begin(), parking_.end(),
+             std::back_inserter(resting_));
+  pairs_.swap(resting_);
+}
+
 ContactTracker::Pair* ContactTracker::find(ObjectId first, ObjectId second) {
   Pair key;
   key.first = first;
@@ -112,6 +133,7 @@ void ContactTracker::notePeaks(btDispatcher& solids) {
 }
 
 void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
+  if (unparkDue_) unpark();
   current_.clear();
   collect(solids, false);
   collect(triggers, true);
@@ -132,8 +154,11 @@ void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
   // cost the step no sorting.
   auto old = pairs_.begin();
   resting_.clear();
+  parking_.clear();
   auto ended = [&](const Pair& p) {
-    if (!p.trigger && atRest(*p.a) && atRest(*p.b)) {
+    if (!p.trigger && p.entered && setAside(*p.a) && setAside(*p.b)) {
+      parking_.push_back(p);
+    } else if (!p.trigger && atRest(*p.a) && atRest(*p.b)) {
       resting_.push_back(p);
     } else if (p.trigger && p.entered) {
       exits_.push_back({p.a, p.b, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
@@ -147,6 +172,12 @@ void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
     }
   }
   for (; old != pairs_.end(); ++old) ended(*old);
+  if (!parking_.empty()) {
+    const std::size_t before = parked_.size();
+    parked_.insert(parked_.end(), parking_.begin(), parking_.end());
+    std::inplace_merge(parked_.begin(), parked_.begin() + static_cast<std::ptrdiff_t>(before),
+                       parked_.end());
+  }
   if (resting_.empty()) {
     pairs_.swap(current_);
   } else {
@@ -197,6 +228,8 @@ void ContactTracker::endPairsOf(const Collider& collider, bool notify) {
       exits_.push_back({p.a, p.b, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
     return true;
   });
+  // Parked pairs are solid: they end without a word.
+  std::erase_if(parked_, [&](const Pair& p) { return p.first == id || p.second == id; });
 }
 
 void ContactTracker::sendExits() {
@@ -212,6 +245,7 @@ void ContactTracker::sendExits() {
 
 void ContactTracker::clear() {
   pairs_.clear();
+  parked_.clear();
   exits_.clear();
 }
 

@@ -31,8 +31,10 @@ class ContactTracker {
   // Sends the queued exits; hooks may queue more, which go out in the same call.
   void sendExits();
   void clear();
+  // A body set aside at rest was taken back: its parked pairs return at the next dispatch.
+  void bodyWoke() { unparkDue_ = true; }
 
-  std::size_t pairCount() const { return pairs_.size(); }
+  std::size_t pairCount() const { return pairs_.size() + parked_.size(); }
 
  private:
   enum Hook { kEnter, kStay, kExit, kCollision };
@@ -60,6 +62,8 @@ class ContactTracker {
   Pair* find(ObjectId first, ObjectId second);
   static bool isDynamic(const Collider& collider);
   static bool atRest(const Collider& collider);
+  static bool setAside(const Collider& collider);
+  void unpark();
   void collect(btDispatcher& dispatcher, bool triggers);
   static void send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook,
                    const CollisionContact* contact = nullptr);
@@ -69,6 +73,11 @@ class ContactTracker {
   std::vector<Pair> pairs_;  // sorted
   std::vector<Pair> current_;
   std::vector<Pair> resting_;
+  // Touching pairs whose sides are all static or set aside at rest, entered: nothing about them
+  // changes until a body wakes, so each dispatch leaves them alone (sorted).
+  std::vector<Pair> parked_;
+  std::vector<Pair> parking_;
+  bool unparkDue_ = false;
   std::vector<Exit> exits_;
   std::vector<std::pair<ObjectId, ObjectId>> events_;
   std::unordered_map<const btPersistentManifold*, float> peaks_;  // cleared by each dispatch

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
+#include "engine/physics/contact_tracker.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/sync_helpers.h"
 
@@ -30,15 +31,22 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
   if (b.needsBuild_) {
     buildBody(b);
     if (b.needsBuild_) return;
-  } else {
+  } else if (!b.resting_) {
+    // Set aside, nothing reads them: they are applied when it wakes.
     applyBodyFields(b);
   }
   Transform& t = b.transform();
-  Vector3 position = t.position();
-  Quaternion rotation = t.rotation();
-  // Game code moved the object: the body jumps there, keeping its velocity.
-  if (position != b.seenPosition_ || rotation != b.seenRotation_)
-    placeBody(b, position, rotation, true);
+  if (!seenChainKept(b)) {
+    const Vector3 position = t.position();
+    const Quaternion rotation = t.rotation();
+    // Game code moved the object: the body jumps there, keeping its velocity.
+    if (position != b.seenPosition_ || rotation != b.seenRotation_)
+      placeBody(b, position, rotation, true);
+    if (position == b.seenPosition_ && rotation == b.seenRotation_)
+      keepSeenChain(b);
+    else
+      b.seenChainLength_ = 0;  // not placed (a pose that is not finite): looked at again
+  }
   // A sync between steps (for ray casts) must not lose the pose the last step started from.
   if (stepping_) {
     b.previousPosition_ = b.seenPosition_;
@@ -56,8 +64,31 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
   b.targetRotation_.reset();
   t.setPositionAndRotation(targetPosition, targetRotation);
   placeBody(b, t.position(), t.rotation(), true);
+  b.seenChainLength_ = 0;
   b.previousPosition_ = b.seenPosition_;
   b.previousRotation_ = b.seenRotation_;
+}
+
+void PhysicsWorld::keepSeenChain(Rigidbody& b) {
+  b.seenChainLength_ = 0;
+  std::uint8_t length = 0;
+  for (const Transform* t = &b.transform(); t; t = t->parent()) {
+    if (length == b.seenChain_.size()) return;  // too deep: worked out at every step
+    b.seenChain_[length++] = {t, t->localPosition, t->localRotation, t->localScale};
+  }
+  b.seenChainLength_ = length;
+}
+
+bool PhysicsWorld::seenChainKept(const Rigidbody& b) {
+  if (b.seenChainLength_ == 0) return false;
+  const Transform* t = b.seenChain_[0].transform;
+  for (int i = 0; i < b.seenChainLength_; ++i, t = t->parent()) {
+    const Rigidbody::ChainLink& link = b.seenChain_[i];
+    if (t != link.transform || !sameBits(t->localPosition, link.position) ||
+        !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
+      return false;
+  }
+  return t == nullptr;
 }
 
 void PhysicsWorld::buildBody(Rigidbody& b) {
@@ -136,6 +167,7 @@ void PhysicsWorld::buildBody(Rigidbody& b) {
   b.placed_ = true;
   b.seenPosition_ = position;
   b.seenRotation_ = rotation;
+  keepSeenChain(b);
 
   const int group = solid.empty() ? 0 : kinematic ? kKinematicSolid : kDynamicSolid;
   bullet_->world.addRigidBody(&rb, group, maskFor(group));
@@ -228,9 +260,12 @@ void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {
     btRigidBody& rb = *b.body_;
     rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
     b.resting_ = false;
+    b.poked_ = false;
     --restingCount_;
     bullet_->resting.remove(b.restingLeaf_);
     b.restingLeaf_ = nullptr;
+    toAwake(b);
+    contacts_->bodyWoke();
   }
   removeFrom(bullet_->triggers, b.proxy_.get());
   b.inWorld_ = false;
@@ -245,7 +280,12 @@ void PhysicsWorld::rest(Rigidbody& b) {
   bullet_->world.addCollisionObject(&rb, kRestingSolid, maskFor(kRestingSolid));
   rb.forceActivationState(ISLAND_SLEEPING);
   b.resting_ = true;
+  b.poked_ = false;
+  b.placed_ = false;
   ++restingCount_;
+  toResting(b);
+  // Where it stopped, among the triggers too: the pass after a step no longer looks at it.
+  placeTriggers(b);
   // Also in a tree of their own, so moving bodies far from all of them look them up for nothing.
   btVector3 low, high;
   rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
@@ -258,15 +298,44 @@ void PhysicsWorld::wake(Rigidbody& b) {
   bullet_->world.removeCollisionObject(&rb);
   rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
   b.resting_ = false;
+  b.poked_ = false;
   --restingCount_;
   bullet_->resting.remove(b.restingLeaf_);
   b.restingLeaf_ = nullptr;
   bullet_->world.addRigidBody(&rb, kDynamicSolid, maskFor(kDynamicSolid));
   rb.activate(true);
+  toAwake(b);
+  applyBodyFields(b);  // changed while it rested, perhaps
+  contacts_->bodyWoke();
+}
+
+void PhysicsWorld::swapSlots(std::size_t a, std::size_t b) {
+  if (a == b) return;
+  std::swap(bodies_[a], bodies_[b]);
+  bodies_[a]->slot_ = a;
+  bodies_[b]->slot_ = b;
+}
+
+void PhysicsWorld::toAwake(Rigidbody& b) {
+  if (b.slot_ < awakeCount_) return;
+  swapSlots(b.slot_, awakeCount_++);
+}
+
+void PhysicsWorld::toResting(Rigidbody& b) {
+  if (b.slot_ >= awakeCount_) return;
+  swapSlots(b.slot_, --awakeCount_);
+}
+
+void PhysicsWorld::dropBody(Rigidbody& b) {
+  toResting(b);  // to the boundary, then the end
+  swapSlots(b.slot_, bodies_.size() - 1);
+  bodies_.pop_back();
 }
 
 void PhysicsWorld::restSleepers() {
-  for (Rigidbody* b : bodies_) {
+  // Backwards: a body set aside swaps with the last awake one, already looked at.
+  for (std::size_t i = awakeCount_; i-- > 0;) {
+    Rigidbody* b = bodies_[i];
     if (b->resting_ || !b->inWorld_ || !b->mayRest_ || b->builtKinematic_) continue;
     const btRigidBody& rb = *b->body_;
     if (rb.getActivationState() == ISLAND_SLEEPING &&
@@ -286,12 +355,14 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
       found.push_back(static_cast<Rigidbody*>(leaf->data));
     }
   };
-  std::vector<Rigidbody*> movers;
-  for (Rigidbody* b : bodies_) {
+  std::vector<Rigidbody*>& movers = movers_;
+  movers.clear();
+  for (std::size_t i = 0; i < awakeCount_; ++i) {
+    Rigidbody* b = bodies_[i];
     // A kinematic body only moves when placed; standing still it reaches nothing new.
     const bool moving = b->builtKinematic_ ? b->placed_ : b->body_->isActive();
     b->placed_ = false;
-    if (b->inWorld_ && !b->resting_ && moving) movers.push_back(b);
+    if (b->inWorld_ && moving) movers.push_back(b);
   }
   const btScalar dt = static_cast<btScalar>(seconds);
   // Woken bodies look around in turn, so a pile wakes together as one of Bullet's islands would.
@@ -326,7 +397,9 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
 // ---- after the step ----
 
 void PhysicsWorld::writeBack() {
-  for (Rigidbody* b : bodies_) {
+  // Bodies set aside are asleep: nothing to write.
+  for (std::size_t i = 0; i < awakeCount_; ++i) {
+    Rigidbody* b = bodies_[i];
     if (!b->inWorld_) continue;
     btRigidBody& rb = *b->body_;
     Transform& t = b->transform();
@@ -345,6 +418,7 @@ void PhysicsWorld::writeBack() {
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
     b->seenRotation_ = t.rotation();
+    keepSeenChain(*b);
   }
 }
 
@@ -352,23 +426,32 @@ void PhysicsWorld::writeBack() {
 // triggers are placed once where it stopped, tested in that pass, and then sleep, keeping the
 // pairs they found, until the body moves again. Kinematic bodies standing still sleep likewise.
 void PhysicsWorld::placeTriggerWorld() {
+  // Bodies set aside were placed as they went (rest), and have not moved since.
+  for (std::size_t i = 0; i < awakeCount_; ++i) placeTriggers(*bodies_[i]);
+}
+
+void PhysicsWorld::triggersMoved(Rigidbody& b) {
+  b.triggersAsleep_ = false;
+  if (b.resting_) placeTriggers(b);  // the pass after a step does not look at it
+}
+
+void PhysicsWorld::placeTriggers(Rigidbody& b) {
   static_assert(sizeof(btTransform) == sizeof(Rigidbody::placedPose_));
-  for (Rigidbody* b : bodies_) {
-    if (!b->inWorld_) continue;
-    const btTransform& pose = b->body_->getWorldTransform();
-    if (b->triggersAsleep_ && std::memcmp(&pose, b->placedPose_.data(), sizeof pose) == 0) continue;
-    auto place = [&](btCollisionObject& object, const btTransform& at) {
-      object.setWorldTransform(at);
-      bullet_->awakeForOnePass(object);
-    };
-    if (b->proxy_) place(*b->proxy_, pose);
-    for (Collider* c : b->triggers_) {
-      if (c->object_)
-        place(*c->object_, partPose(pose, b->comOffset_, c->partPosition_, c->partRotation_));
-    }
-    std::memcpy(b->placedPose_.data(), &pose, sizeof pose);
-    b->triggersAsleep_ = true;
+  if (!b.inWorld_) return;
+  const btTransform& pose = b.body_->getWorldTransform();
+  if (b.triggersAsleep_ && std::memcmp(&pose, b.placedPose_.data(), sizeof pose) == 0) return;
+  auto place = [&](btCollisionObject& object, const btTransform& at) {
+    object.setWorldTransform(at);
+    bullet_->awakeForOnePass(object);
+  };
+  // A body left without solid colliders keeps its proxy out of the world.
+  if (b.proxy_ && b.proxy_->getBroadphaseHandle()) place(*b.proxy_, pose);
+  for (Collider* c : b.triggers_) {
+    if (c->object_)
+      place(*c->object_, partPose(pose, b.comOffset_, c->partPosition_, c->partRotation_));
   }
+  std::memcpy(b.placedPose_.data(), &pose, sizeof pose);
+  b.triggersAsleep_ = true;
 }
 
 }  // namespace curbside

@@ -41,33 +41,50 @@ ChainPose chainPose(const Transform& from, const Transform* stop, Vector3 point)
 
 }  // namespace
 
-bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
+bool PhysicsWorld::unmoved(const ColliderEntry& entry, const ColliderEntry*& verified) {
   // Bit for bit: cheaper than float compares, and a change of sign of zero only costs a re-read.
   const Collider& c = *entry.collider;
   if (c.isDestroying() || c.isTrigger != entry.trigger || !sameBits(c.center, entry.center))
     return false;
-  const Transform* t = entry.links[0].transform;
+  const Transform* t = entry.first;
   for (int i = 0; i < entry.chainLength; ++i, t = t->parent()) {
     const ChainLink& link = entry.links[i];
-    if (t != link.transform || !sameBits(t->localPosition, link.position) ||
-        !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
+    if (t != link.transform) return false;
+    // An ancestor another static collider has just been found unmoved under, at the same height:
+    // every watched collider is checked in every pass, so they all hold the same snapshot of it.
+    if (i > 0 && !entry.stop && verified) {
+      const int j = verified->chainLength - (entry.chainLength - i);
+      if (j >= 0 && verified->links[j].transform == t) {
+        t = nullptr;
+        break;
+      }
+    }
+    if (!sameBits(t->localPosition, link.position) || !sameBits(t->localRotation, link.rotation) ||
+        !sameBits(t->localScale, link.scale))
       return false;
   }
-  return t == nullptr && !c.shapeFieldsChanged();
+  if (t != entry.stop) return false;
+  if (entry.stop && !sameBits(entry.stop->lossyScale(), entry.stopScale)) return false;
+  if (c.shapeFieldsChanged()) return false;
+  if (!entry.stop) verified = &entry;
+  return true;
 }
 
 void PhysicsWorld::watch(Collider& c) {
   ColliderEntry& entry = colliders_[c.slot_];
   entry.watched = false;
-  // A static collider, or one on a body asleep: watched until anything up its chain moves.
+  // Watched until anything between it and its body (or the root) moves, or the body's scale.
   if (c.world_ != this || !c.attached_ || c.needsAttach_) return;
-  if (c.body_ && (!c.body_->inWorld_ || c.body_->body_->getActivationState() != ISLAND_SLEEPING))
-    return;
+  if (c.body_ && !c.body_->inWorld_) return;
   entry.trigger = c.isTrigger;
   entry.center = c.center;
   entry.chainLength = 0;
-  for (const Transform* t = &c.gameObject().transform(); t; t = t->parent()) {
-    if (entry.chainLength == entry.links.size()) return;  // too deep: checked the long way
+  entry.first = &c.gameObject().transform();
+  entry.stop = c.body_ ? &c.body_->transform() : nullptr;
+  entry.stopScale = entry.stop ? entry.stop->lossyScale() : Vector3::one();
+  for (const Transform* t = entry.first; t != entry.stop; t = t->parent()) {
+    // Too deep, or a body no longer above it: checked the long way.
+    if (!t || entry.chainLength == entry.links.size()) return;
     entry.links[entry.chainLength++] = {t, t->localPosition, t->localRotation, t->localScale};
   }
   entry.watched = true;
@@ -123,7 +140,7 @@ void PhysicsWorld::resyncCollider(Collider& c) {
           takeOutOfWorld(*body);
           body->needsBuild_ = true;
         }
-        body->triggersAsleep_ = false;  // a trigger moved on its body is placed again
+        triggersMoved(*body);  // a trigger moved on its body is placed again
       }
       return;
     }
@@ -171,7 +188,7 @@ void PhysicsWorld::attach(Collider& c, Rigidbody* body) {
     c.object_->setWorldTransform(partPose(body->body_->getWorldTransform(), body->comOffset_,
                                           c.partPosition_, c.partRotation_));
     bullet_->triggers.addCollisionObject(c.object_.get(), kBodyTrigger, maskFor(kBodyTrigger));
-    body->triggersAsleep_ = false;  // placed and put to sleep with the rest of the body's
+    triggersMoved(*body);  // placed and put to sleep with the rest of the body's
     ++triggerCount_;
     return;
   }
@@ -219,7 +236,8 @@ void PhysicsWorld::removeFrom(btCollisionWorld& world, btCollisionObject* object
 
 void PhysicsWorld::detach(Collider& c) {
   if (c.object_ && c.builtTrigger_) --triggerCount_;
-  removeFrom(c.builtTrigger_ ? bullet_->triggers : bullet_->world, c.object_.get());
+  removeFrom(c.builtTrigger_ ? static_cast<btCollisionWorld&>(bullet_->triggers) : bullet_->world,
+             c.object_.get());
   removeFrom(bullet_->triggers, c.twin_.get());
   c.object_.reset();
   c.twin_.reset();

@@ -25,7 +25,9 @@ float PhysicsWorld::interpolationFraction() const {
 void PhysicsWorld::recordMoves() {
   moves_.clear();
   if (!interpolate_) return;
-  for (const Rigidbody* b : bodies_) {
+  // Bodies set aside stand still.
+  for (std::size_t i = 0; i < awakeCount_; ++i) {
+    const Rigidbody* b = bodies_[i];
     if (!b->inWorld_) continue;
     if (b->previousPosition_ == b->seenPosition_ && b->previousRotation_ == b->seenRotation_)
       continue;

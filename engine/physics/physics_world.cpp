@@ -63,7 +63,9 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (ColliderEntry& entry : colliders_) {
     Collider* c = entry.collider;
-    removeFrom(c->builtTrigger_ ? bullet_->triggers : bullet_->world, c->object_.get());
+    removeFrom(
+        c->builtTrigger_ ? static_cast<btCollisionWorld&>(bullet_->triggers) : bullet_->world,
+        c->object_.get());
     removeFrom(bullet_->triggers, c->twin_.get());
     c->object_.reset();
     c->twin_.reset();
@@ -103,6 +105,7 @@ void PhysicsWorld::add(Rigidbody& b) {
   b.world_ = this;
   b.slot_ = bodies_.size();
   bodies_.push_back(&b);
+  toAwake(b);
   b.serial_ = nextSerial_++;
   b.needsBuild_ = true;
   markSubtree(b.transform());
@@ -118,7 +121,7 @@ void PhysicsWorld::remove(Rigidbody& b, bool notify) {
     contacts_->endPairsOf(*c, notify);
     detach(*c);
   }
-  dropSlot(bodies_, b);
+  dropBody(b);
   b.world_ = nullptr;
   b.serial_ = 0;
   b.needsBuild_ = true;
@@ -147,9 +150,10 @@ void PhysicsWorld::syncTransforms() {
     }
     ++i;
   }
+  const ColliderEntry* verified = nullptr;
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
     // Most colliders are static zones nothing has touched: a few compares each.
-    if (colliders_[i].watched && unmoved(colliders_[i])) continue;
+    if (colliders_[i].watched && unmoved(colliders_[i], verified)) continue;
     syncCollider(*colliders_[i].collider);
   }
   std::vector<Collider*> leaving;
@@ -157,11 +161,12 @@ void PhysicsWorld::syncTransforms() {
   for (Collider* c : leaving) {
     if (c->world_ == this) remove(*c, true);
   }
+  // A body woken moves to the first part of the list, swapping with one already looked at.
   for (std::size_t i = 0; i < bodies_.size(); ++i) {
     Rigidbody& b = *bodies_[i];
     syncBody(b);
     // Woken by game code (a call, a teleport): back among the bodies Bullet steps.
-    if (b.resting_ && b.body_->getActivationState() != ISLAND_SLEEPING) wake(b);
+    if (b.resting_ && (b.poked_ || b.placed_)) wake(b);
   }
   syncing_ = false;
   contacts_->sendExits();
@@ -181,8 +186,9 @@ void PhysicsWorld::fixedStep(double seconds) {
   bullet_->world.advance(substep, substeps);
   bulletTime_ += std::chrono::steady_clock::now() - bulletStart;
   writeBack();
-  restSleepers();
   recordMoves();
+  // Bodies coming to rest now are placed among the triggers as they go (rest).
+  restSleepers();
   // With no trigger anywhere there is nothing to overlap.
   if (triggerCount_ > 0) {
     placeTriggerWorld();

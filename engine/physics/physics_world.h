@@ -73,8 +73,8 @@ class PhysicsWorld : public EngineSystem {
   bool lineCast(Vector3 from, Vector3 to, RaycastHit& hit, bool hitTriggers = false) const;
   // The nearest solid surface between from and to, for wheels and cameras: passes through
   // triggers, through the colliders of `passThrough` and, with skipDynamic, through every
-  // dynamic body. Exact on boxes, where Bullet's general ray test drifts by centimetres on one
-  // as large as a level's ground.
+  // dynamic body. Exact on boxes and on bodies made only of boxes, where Bullet's general ray
+  // test drifts by centimetres on one as large as a level's ground.
   bool solidLineCast(Vector3 from, Vector3 to, RaycastHit& hit, Rigidbody* passThrough = nullptr,
                      bool skipDynamic = false) const;
 
@@ -151,9 +151,10 @@ class PhysicsWorld : public EngineSystem {
   static bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
-  // A registered collider and, once it is static and placed, what its unmoved check compares:
-  // the local poses up its chain of transforms and its base fields. Kept apart from the
-  // collider so the scan over thousands of static zones reads little memory.
+  // A registered collider and, once placed, what its unmoved check compares: its base fields and
+  // the local poses up its chain of transforms, to the root for a static one; for one on a body,
+  // to the body (whose own moves do not move it on the body) and the body's scale. Kept apart
+  // from the collider so the scan over thousands of static zones reads little memory.
   struct ChainLink {
     const Transform* transform;
     Vector3 position;
@@ -165,8 +166,11 @@ class PhysicsWorld : public EngineSystem {
     bool watched = false;
     bool trigger = false;
     std::uint8_t chainLength = 0;
+    const Transform* first = nullptr;
+    const Transform* stop = nullptr;  // the body's transform, or null
+    Vector3 stopScale;
     Vector3 center;
-    std::array<ChainLink, 4> links;
+    std::array<ChainLink, 6> links;  // deep enough for a course's pieces
   };
 
   void add(Collider& collider);
@@ -174,13 +178,12 @@ class PhysicsWorld : public EngineSystem {
   void add(Rigidbody& body);
   void remove(Rigidbody& body, bool notify);
   void markSubtree(Transform& root);
-  template <class T>
-  static void dropSlot(std::vector<T*>& list, T& item) {
-    T* last = list.back();
-    list[item.slot_] = last;
-    last->slot_ = item.slot_;
-    list.pop_back();
-  }
+  // bodies_ holds the bodies not set aside first, awakeCount_ of them, then the ones resting:
+  // the loops after a step walk only the first part.
+  void swapSlots(std::size_t a, std::size_t b);
+  void dropBody(Rigidbody& body);
+  void toAwake(Rigidbody& body);
+  void toResting(Rigidbody& body);
 
   // Applying changes to colliders (physics_colliders.cpp).
   void syncCollider(Collider& collider);
@@ -189,7 +192,9 @@ class PhysicsWorld : public EngineSystem {
   void detach(Collider& collider);
   Rigidbody* findBody(const Collider& collider) const;
   void requestAttach(Collider& collider);
-  static bool unmoved(const ColliderEntry& entry);
+  // `verified`: the last static collider found unmoved in this pass, whose chain up from any
+  // shared transform need not be read again.
+  static bool unmoved(const ColliderEntry& entry, const ColliderEntry*& verified);
   void watch(Collider& collider);
   bool buildShape(Collider& collider, Vector3 scale);
   void placeStatic(Collider& collider);
@@ -197,6 +202,9 @@ class PhysicsWorld : public EngineSystem {
   // To bodies, and their poses written back after a step (physics_bodies.cpp).
   void syncBody(Rigidbody& body);
   void buildBody(Rigidbody& body);
+  // The body's chain of local poses kept with its seen pose, and whether it still holds.
+  static void keepSeenChain(Rigidbody& body);
+  static bool seenChainKept(const Rigidbody& body);
   void applyBodyFields(Rigidbody& body);
   void placeBody(Rigidbody& body, Vector3 position, Quaternion rotation, bool teleport);
   void takeOutOfWorld(Rigidbody& body);
@@ -210,6 +218,8 @@ class PhysicsWorld : public EngineSystem {
   void wakeNearMovers(double seconds);
   void writeBack();
   void placeTriggerWorld();
+  void placeTriggers(Rigidbody& body);
+  void triggersMoved(Rigidbody& body);
   // Each body's move over the step, for drawing (physics_interpolation.cpp).
   void recordMoves();
   void forgetMove(const Rigidbody& body);
@@ -220,6 +230,8 @@ class PhysicsWorld : public EngineSystem {
   std::unique_ptr<ContactTracker> contacts_;
   std::vector<ColliderEntry> colliders_;
   std::vector<Rigidbody*> bodies_;
+  std::size_t awakeCount_ = 0;
+  std::vector<Rigidbody*> movers_;  // wakeNearMovers' list, kept for its memory
   std::vector<SubstepCallback> substepCallbacks_;
   std::vector<DrawCallback> drawCallbacks_;
   std::chrono::nanoseconds bulletTime_{0};

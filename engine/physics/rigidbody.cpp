@@ -43,7 +43,7 @@ Vector3 Rigidbody::velocity() const {
 void Rigidbody::setVelocity(Vector3 velocity) {
   if (isKinematic) return;
   body_->setLinearVelocity(toBullet(velocity));
-  body_->activate(true);
+  poke();
 }
 
 Vector3 Rigidbody::angularVelocity() const {
@@ -54,7 +54,7 @@ Vector3 Rigidbody::angularVelocity() const {
 void Rigidbody::setAngularVelocity(Vector3 degreesPerSecond) {
   if (isKinematic) return;
   body_->setAngularVelocity(toBullet(degreesPerSecond * kDegToRad));
-  body_->activate(true);
+  poke();
 }
 
 void Rigidbody::addForce(Vector3 force, ForceMode mode) {
@@ -74,7 +74,7 @@ void Rigidbody::addForce(Vector3 force, ForceMode mode) {
       body_->setLinearVelocity(body_->getLinearVelocity() + toBullet(force));
       break;
   }
-  body_->activate(true);
+  poke();
 }
 
 void Rigidbody::addForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
@@ -94,7 +94,7 @@ void Rigidbody::addForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
       body_->applyImpulse(toBullet(force * mass), arm);
       break;
   }
-  body_->activate(true);
+  poke();
 }
 
 void Rigidbody::addTorque(Vector3 torque, ForceMode mode) {
@@ -116,7 +116,7 @@ void Rigidbody::addTorque(Vector3 torque, ForceMode mode) {
       body_->setAngularVelocity(body_->getAngularVelocity() + toBullet(torque * kDegToRad));
       break;
   }
-  body_->activate(true);
+  poke();
 }
 
 void Rigidbody::movePosition(Vector3 worldPosition) {
@@ -135,7 +135,7 @@ void Rigidbody::sleep() {
 }
 
 void Rigidbody::wakeUp() {
-  body_->activate(true);
+  poke();
 }
 
 bool Rigidbody::isSleeping() const {
@@ -144,6 +144,11 @@ bool Rigidbody::isSleeping() const {
 
 Vector3 Rigidbody::worldCenterOfMass() const {
   return transform().position() + transform().rotation() * centerOfMass;
+}
+
+void Rigidbody::poke() {
+  body_->activate(true);
+  poked_ = true;  // a body set aside is taken back before the next step
 }
 
 btRigidBody* Rigidbody::bulletBody() {

@@ -21,6 +21,7 @@ namespace curbside {
 
 class Collider;
 class PhysicsWorld;
+class Transform;
 
 enum class ForceMode {
   force,           // newtons, over the next step
@@ -117,6 +118,8 @@ class Rigidbody : public Component {
   btDbvtNode* restingLeaf_ = nullptr;
   bool mayRest_ = true;  // false for a chassis whose wheels push it every substep
   bool placed_ = false;  // moved by placeBody since the last look for bodies at rest nearby
+  bool poked_ = false;   // woken by a call since it was set aside
+  void poke();
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
   bool builtKinematic_ = false;
@@ -124,9 +127,19 @@ class Rigidbody : public Component {
   float appliedDrag_ = 0, appliedAngularDrag_ = 0;
   bool appliedGravity_ = false;
   std::uint8_t appliedFreeze_ = 0;
-  // The object's pose as last written or seen, to tell game code's moves from ours.
+  // The object's pose as last written or seen, to tell game code's moves from ours, and the
+  // local poses up its chain of transforms at that moment: while they are the same bit for bit,
+  // so is the pose, and the step need not work it out again.
+  struct ChainLink {
+    const Transform* transform;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
   Vector3 seenPosition_;
   Quaternion seenRotation_;
+  std::array<ChainLink, 4> seenChain_{};
+  std::uint8_t seenChainLength_ = 0;  // 0: not kept, the pose is worked out at every step
   Vector3 previousPosition_;
   Quaternion previousRotation_;
   std::optional<Vector3> targetPosition_;

@@ -9,9 +9,8 @@ namespace {
 
 // Where a segment enters a box, by slabs in the box's own axes; false when it misses or starts
 // inside (as Bullet's own ray tests do).
-bool enterBox(const btCollisionObject& object, const btBoxShape& box, const btVector3& from,
+bool enterBox(const btTransform& pose, const btBoxShape& box, const btVector3& from,
               const btVector3& to, btScalar& fraction, btVector3& normal) {
-  const btTransform& pose = object.getWorldTransform();
   const btVector3 start = pose.invXform(from);
   const btVector3 step = pose.invXform(to) - start;
   const btVector3 half = box.getHalfExtentsWithMargin();
@@ -42,34 +41,59 @@ bool enterBox(const btCollisionObject& object, const btBoxShape& box, const btVe
   return true;
 }
 
+// The nearest box a segment enters so far: its object, and its part of a compound or -1.
+struct BoxHit {
+  btScalar fraction = 2;
+  btVector3 normal{0, 0, 1};
+  const btCollisionObject* object = nullptr;
+  int child = -1;
+};
+
+// Boxes, and compounds made of boxes only (a body whose box sits off its centre of mass), are
+// met exactly: Bullet's general ray test drifts by centimetres on a box as large as a level's
+// ground, and costs a convex cast on each part. False for any other shape, left to that test.
+bool meetBoxes(const btCollisionObject& object, const btVector3& from, const btVector3& to,
+               BoxHit& best) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  const btTransform& pose = object.getWorldTransform();
+  btScalar fraction = 0;
+  btVector3 normal;
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    if (enterBox(pose, *static_cast<const btBoxShape*>(shape), from, to, fraction, normal) &&
+        fraction < best.fraction)
+      best = {fraction, normal, &object, -1};
+    return true;
+  }
+  if (!shape->isCompound()) return false;
+  const auto* compound = static_cast<const btCompoundShape*>(shape);
+  const int parts = compound->getNumChildShapes();
+  for (int k = 0; k < parts; ++k) {
+    if (compound->getChildShape(k)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  }
+  for (int k = 0; k < parts; ++k) {
+    const auto* box = static_cast<const btBoxShape*>(compound->getChildShape(k));
+    if (enterBox(pose * compound->getChildTransform(k), *box, from, to, fraction, normal) &&
+        fraction < best.fraction)
+      best = {fraction, normal, &object, k};
+  }
+  return true;
+}
+
 class SolidHit : public btCollisionWorld::ClosestRayResultCallback {
  public:
   SolidHit(const btVector3& from, const btVector3& to, const SolidRay& ray)
       : ClosestRayResultCallback(from, to), ray_(ray) {}
 
-  // Boxes found exactly, nearest first; Bullet's general ray test drifts by centimetres on a
-  // box as large as a level's ground, which would set the springs shaking.
-  mutable btScalar boxFraction = 2;
-  mutable btVector3 boxNormal;
-  mutable const btCollisionObject* boxObject = nullptr;
+  // Boxes found exactly, nearest first (meetBoxes): a drifting hit on the ground would set the
+  // springs shaking.
+  mutable BoxHit box;
   // The compound part of the nearest general hit, or -1.
   int child = -1;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (ray_.passes(*object)) return false;
-    const btCollisionShape* shape = object->getCollisionShape();
-    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
-    btScalar fraction = 0;
-    btVector3 normal;
-    if (enterBox(*object, *static_cast<const btBoxShape*>(shape), m_rayFromWorld, m_rayToWorld,
-                 fraction, normal) &&
-        fraction < boxFraction) {
-      boxFraction = fraction;
-      boxNormal = normal;
-      boxObject = object;
-    }
-    return false;
+    return !meetBoxes(*object, m_rayFromWorld, m_rayToWorld, box);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
     // Bullet only reports hits nearer than the best so far; a compound names its part as the
@@ -158,40 +182,27 @@ void SolidRay::castAll(const btCollisionWorld& world, Segment* segments, int cou
     Segment& s = segments[i];
     if ((s.to - s.from).length2() < btScalar(1e-12)) continue;
     // As cast(): boxes exactly, nearest first, the rest by Bullet's own test.
-    btScalar boxFraction = 2;
-    btVector3 boxNormal(0, 0, 1);
-    const btCollisionObject* boxObject = nullptr;
+    BoxHit box;
     NearestOnShape general(s.from, s.to);
     btTransform fromPose = btTransform::getIdentity(), toPose = btTransform::getIdentity();
     fromPose.setOrigin(s.from);
     toPose.setOrigin(s.to);
     for (int k = 0; k < candidates.found.size(); ++k) {
       const btCollisionObject& object = *candidates.found[k];
+      if (meetBoxes(object, s.from, s.to, box)) continue;
       const btCollisionShape* shape = object.getCollisionShape();
-      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        btScalar fraction = 0;
-        btVector3 normal;
-        if (enterBox(object, *static_cast<const btBoxShape*>(shape), s.from, s.to, fraction,
-                     normal) &&
-            fraction < boxFraction) {
-          boxFraction = fraction;
-          boxNormal = normal;
-          boxObject = &object;
-        }
-        continue;
-      }
       const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
       if (proxy && !meetsBounds(s.from, s.to, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
       btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(&object),
                                       shape, object.getWorldTransform(), general);
     }
-    if (boxFraction <= 1 && (!general.hasHit() || boxFraction <= general.m_closestHitFraction)) {
+    if (box.fraction <= 1 && (!general.hasHit() || box.fraction <= general.m_closestHitFraction)) {
       s.hit = true;
-      s.fraction = boxFraction;
-      s.point = s.from.lerp(s.to, boxFraction);
-      s.normal = boxNormal;
-      s.object = boxObject;
-      s.child = -1;
+      s.fraction = box.fraction;
+      s.point = s.from.lerp(s.to, box.fraction);
+      s.normal = box.normal;
+      s.object = box.object;
+      s.child = box.child;
     } else if (general.hasHit()) {
       s.hit = true;
       s.fraction = general.m_closestHitFraction;
@@ -209,12 +220,12 @@ bool SolidRay::cast(const btCollisionWorld& world, const btVector3& from, const 
   if ((to - from).length2() < btScalar(1e-12)) return false;
   SolidHit hit(from, to, *this);
   world.rayTest(from, to, hit);
-  if (hit.boxFraction <= 1 && (!hit.hasHit() || hit.boxFraction <= hit.m_closestHitFraction)) {
-    fraction = hit.boxFraction;
+  if (hit.box.fraction <= 1 && (!hit.hasHit() || hit.box.fraction <= hit.m_closestHitFraction)) {
+    fraction = hit.box.fraction;
     point = from.lerp(to, fraction);
-    normal = hit.boxNormal;
-    if (object) *object = hit.boxObject;
-    if (child) *child = -1;
+    normal = hit.box.normal;
+    if (object) *object = hit.box.object;
+    if (child) *child = hit.box.child;
     return true;
   }
   if (!hit.hasHit()) return false;

@@ -129,6 +129,45 @@ TEST_F(Contacts, HooksReachBothObjectsAndTheBodyOfAChildColliderOnce) {
   EXPECT_EQ(bumper.getComponent<BoxCollider>()->attachedRigidbody(), car.getComponent<Rigidbody>());
 }
 
+TEST_F(Contacts, TwoBoxesOverlapOnlyWhereNoAxisSeparatesThem) {
+  // A 1 m box body by a 1 m trigger box at the origin, each case near the limit of one kind of
+  // separating axis: the zone's faces, the body's faces (turned 45 degrees), and crossed edges
+  // (the body turned about two axes), where the bounds overlap but the boxes do not.
+  const Quaternion crossed =
+      Quaternion::angleAxis(45, Vector3::forward()) * Quaternion::angleAxis(45, Vector3::right());
+  auto edgeAt = [](float c) { return Vector3{-0.70711f * c, 0.70711f * c, 0}; };
+  struct Case {
+    Vector3 at;
+    Quaternion turn;
+    bool child;  // the box on a child and the mass off its centre, so the shape is a compound
+    bool inside;
+  };
+  for (Case c :
+       {Case{{0.95f, 0, 0}, Quaternion::identity(), false, true},
+        Case{{1.05f, 0, 0}, Quaternion::identity(), false, false},
+        Case{{1.05f, 0, 0}, Quaternion::identity(), true, false},
+        Case{{0.8f, 0, 0.8f}, Quaternion::euler(0, 45, 0), false, true},
+        Case{{1.0f, 0, 1.0f}, Quaternion::euler(0, 45, 0), false, false},
+        Case{{1.0f, 0, 1.0f}, Quaternion::euler(0, 45, 0), true, false},
+        Case{edgeAt(1.35f), crossed, false, true}, Case{edgeAt(1.35f), crossed, true, true},
+        Case{edgeAt(1.5f), crossed, false, false}}) {
+    Engine local;
+    installPhysics(local);
+    journal->clear();
+    GameObject& zoneObject = zone("Zone", {0, 0, 0});
+    GameObject& body = object("Body", c.at);
+    body.transform().setRotation(c.turn);
+    GameObject& part = c.child ? object("Part", c.at, &body.transform()) : body;
+    box(part, Vector3::one());
+    Rigidbody& rigidbody = mover(body, {});
+    if (c.child) rigidbody.centerOfMass = {0, -0.1f, 0};
+    probe(zoneObject, "zone");
+    steps(2);
+    EXPECT_EQ(countOf(*journal, std::string("zone.stay:") + part.name), c.inside ? 2 : 0)
+        << c.at.x << "," << c.at.y << "," << c.at.z << (c.child ? " on a child" : "");
+  }
+}
+
 TEST_F(Contacts, ATriggerABodyCarriesMeetsStaticWallsAndZones) {
   // The car runs along x; its sensor, a trigger on a child, runs beside it at z = 1 and meets
   // only what stands in its own lane. The car's box is never paired with its own sensor.

@@ -95,6 +95,14 @@ TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
   GameObject& parked = object("Parked", {30, 1, 0});
   box(parked, Vector3::one());
   parked.addComponent<Rigidbody>().isKinematic = true;
+  // Bodies whose boxes sit off their centres of mass, so their shapes are compounds of boxes.
+  GameObject& cone = object("Cone", {40, 0, 0});
+  box(cone, {0.4f, 0.8f, 0.4f}).center = {0, 0.4f, 0};
+  cone.addComponent<Rigidbody>().isKinematic = true;
+  GameObject& cart = object("Cart", {50, 0, 0});
+  cart.addComponent<Rigidbody>().isKinematic = true;
+  box(object("Bed", {50, 0.5f, 0}, &cart.transform()), Vector3::one());
+  box(object("Mast", {50, 2, 0.3f}, &cart.transform()), {0.2f, 2, 0.2f});
   physics.syncTransforms();
   struct Case {
     float x;
@@ -105,7 +113,8 @@ TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
   for (Case c : {Case{0, false, false, "Ground", 0}, Case{1234.5f, false, false, "Ground", 0},
                  Case{10, false, false, "Own", 1.5f}, Case{10, true, false, "Ground", 0},
                  Case{20, false, false, "Traffic", 1.5f}, Case{20, false, true, "Ground", 0},
-                 Case{30, false, true, "Parked", 1.5f}}) {
+                 Case{30, false, true, "Parked", 1.5f}, Case{40.1f, false, false, "Cone", 0.8f},
+                 Case{50.3f, false, false, "Bed", 1}}) {
     RaycastHit hit;
     const Vector3 from{c.x, 10, -1234.5f * (c.x > 1000)}, to = from - Vector3(0, 20, 0);
     ASSERT_TRUE(physics.solidLineCast(from, to, hit, c.passOwn ? &ownBody : nullptr, c.skipDynamic))
@@ -114,8 +123,8 @@ TEST_F(Stepping, SolidLineCastsSeeOnlySolidsAndAreExactOnLargeBoxes) {
     if (c.y == 0)
       EXPECT_EQ(hit.point.y, 0.0f) << "exactly on the ground, at " << c.x;
     else
-      EXPECT_NEAR(hit.point.y, c.y, 1e-3f) << c.x;
-    EXPECT_NEAR(hit.distance, 10 - c.y, 1e-3f) << c.x;
+      EXPECT_NEAR(hit.point.y, c.y, 1e-5f) << c.x;
+    EXPECT_NEAR(hit.distance, 10 - c.y, 1e-5f) << c.x;
     EXPECT_NEAR(hit.normal.y, 1, 1e-4f) << c.x;
   }
   RaycastHit hit;
@@ -193,6 +202,79 @@ TEST_F(Stepping, StaticCollidersFollowTheirTransformsAndTheirParents) {
   sensor.transform().localPosition = {-5, 0, 0};
   steps(1);
   EXPECT_THAT(*journal, ::testing::ElementsAre("sensor.exit:Parked"));
+}
+
+TEST_F(Stepping, BodiesAndTheirCollidersFollowMovesMadeAnywhereUpTheirChains) {
+  // A body on a carrier, with a sensor on a child of the body; a step that finds nothing moved
+  // skips them, so each move below must still be seen at the next step.
+  GameObject& carrier = object("Carrier", {0, 0, 0});
+  GameObject& body = object("Body", {0, 0, 0}, &carrier.transform());
+  box(body, Vector3::one());
+  mover(body, {});
+  GameObject& sensor = object("Sensor", {0, 0, 0}, &body.transform());
+  box(sensor, {0.5f, 0.5f, 0.5f}, true);
+  probe(zone("Gate", {5, 0, 0}), "gate");
+  steps(3);
+  EXPECT_TRUE(journal->empty());
+  auto top = [&](float x) {
+    RaycastHit hit;
+    return physics.lineCast({x, 5, 0}, {x, -5, 0}, hit) ? hit.point.y : -100.0f;
+  };
+  EXPECT_NEAR(top(0), 0.5f, 1e-3f);
+
+  carrier.transform().translate({5, 0, 0});
+  steps(1);
+  EXPECT_NEAR(body.transform().position().x, 5, 1e-4f) << "the carrier's move carried the body";
+  EXPECT_NEAR(top(5), 0.5f, 1e-3f);
+  EXPECT_NEAR(top(0), -100, 1e-3f);
+  EXPECT_EQ(countOf(*journal, "gate.enter:Sensor"), 1);
+  EXPECT_EQ(countOf(*journal, "gate.enter:Body"), 1);
+
+  journal->clear();
+  sensor.transform().localPosition = {0, 0, 3};
+  steps(1);
+  EXPECT_EQ(countOf(*journal, "gate.exit:Sensor"), 1) << "the sensor moved on the body";
+  EXPECT_EQ(countOf(*journal, "gate.stay:Body"), 1);
+
+  carrier.transform().localScale = {2, 2, 2};
+  steps(1);
+  EXPECT_NEAR(top(5.9f), 1, 1e-3f) << "the carrier's scale grew the body's box";
+  steps(3);
+  EXPECT_NEAR(body.transform().position().x, 5, 1e-4f);
+}
+
+TEST_F(Stepping, StaticCollidersDeepInOneTreeFollowEachMoveAboveThem) {
+  // Zones five levels down a shared tree, beside posts that stand still: a move anywhere above
+  // a zone moves it, its siblings' moves move only them.
+  GameObject& top = object("Levels", {0, 0, 0});
+  Transform* parent = &top.transform();
+  for (const char* name : {"Courses", "Level", "Piece"})
+    parent = &object(name, {0, 0, 0}, parent).transform();
+  Transform& piece = *parent;
+  std::vector<GameObject*> zones;
+  for (int i = 0; i < 3; ++i) {
+    GameObject& holder = object("Holder", {i * 3.0f, 0, 0}, &piece);
+    GameObject& zoneObject =
+        object("Zone" + std::to_string(i), {i * 3.0f, 0, 0}, &holder.transform());
+    box(zoneObject, {0.5f, 0.5f, 0.5f}, true);
+    probe(zoneObject, zoneObject.name);
+    zones.push_back(&zoneObject);
+    GameObject& post = object("Post" + std::to_string(i), {i * 3.0f, 0, 5});
+    box(post, {0.5f, 0.5f, 0.5f});
+    post.addComponent<Rigidbody>().isKinematic = true;
+  }
+  steps(2);
+  EXPECT_TRUE(journal->empty());
+  top.transform().translate({0, 0, 5});
+  steps(1);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(countOf(*journal, "Zone" + std::to_string(i) + ".enter:Post" + std::to_string(i)), 1)
+        << "zone " << i;
+  journal->clear();
+  zones[1]->transform().parent()->localPosition.y = 2;
+  steps(1);
+  EXPECT_THAT(*journal,
+              ::testing::ElementsAre("Zone1.exit:Post1", "Zone0.stay:Post0", "Zone2.stay:Post2"));
 }
 
 TEST_F(Stepping, SettingATransformTeleportsADynamicBodyKeepingItsVelocity) {

@@ -182,5 +182,38 @@ TEST_F(AtRest, ABodyAtRestIsPushedByAMovingOneAndWokenByCalls) {
   EXPECT_NEAR(crate.transform().position().x, x, 0.05f);
 }
 
+TEST_F(AtRest, ABodySetAsideFollowsItsFieldsAndTheTriggersOnIt) {
+  // Drag set while it rests holds once a call wakes it: it slides under 1 m, not metres.
+  Rigidbody& slow = sleeper("Slow", {0, 0.5f, 0});
+  slow.drag = 5;
+  slow.setVelocity({5, 0, 0});
+  steps(1);
+  EXPECT_LT(slow.velocity().x, 4.8f) << "from the first step";
+  steps(59);
+  EXPECT_LT(slow.transform().position().x, 1.0f);
+  EXPECT_GT(slow.transform().position().x, 0.1f);
+
+  // Made kinematic while it rests, it goes where it is moved.
+  Rigidbody& lifted = sleeper("Lifted", {-10, 0.5f, 0});
+  lifted.isKinematic = true;
+  lifted.movePosition({-10, 3.5f, 0});
+  steps(1);
+  EXPECT_NEAR(lifted.transform().position().y, 3.5f, 1e-4f);
+  EXPECT_NEAR(landingHeight(-10, 0), 4.25f, 0.05f) << "on it where it was lifted";
+
+  // A trigger added to a body at rest, and then moved on it, meets the zones where it is.
+  Rigidbody& post = sleeper("Post", {10, 0.5f, 0});
+  probe(zone("Gate", {10, 0.5f, 3}), "gate");
+  GameObject& sensor = object("Sensor", {10, 0.5f, 3}, &post.transform());
+  box(sensor, {0.5f, 0.5f, 0.5f}, true);
+  steps(2);
+  EXPECT_EQ(countOf(*journal, "gate.enter:Sensor"), 1);
+  EXPECT_TRUE(post.isSleeping());
+  sensor.transform().localPosition = {0, 0, -3};
+  steps(2);
+  EXPECT_EQ(countOf(*journal, "gate.exit:Sensor"), 1);
+  EXPECT_TRUE(post.isSleeping());
+}
+
 }  // namespace
 }  // namespace curbside::testing
