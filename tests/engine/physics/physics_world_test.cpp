@@ -2,6 +2,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <gmock/gmock.h>
+#include <functional>
 
 #include "physics_fixture.h"
 
@@ -275,6 +276,62 @@ TEST_F(Stepping, StaticCollidersDeepInOneTreeFollowEachMoveAboveThem) {
   steps(1);
   EXPECT_THAT(*journal,
               ::testing::ElementsAre("Zone1.exit:Post1", "Zone0.stay:Post0", "Zone2.stay:Post2"));
+}
+
+TEST_F(Stepping, ChangesUpAChainMadeRightAfterAWriteBackReachBullet) {
+  // A static post and a dynamic body three levels below the object changed, in a frame whose
+  // step has just written the body's pose back: the next step must place both anew.
+  struct Case {
+    const char* change;
+    std::function<void(Transform& top, Transform& middle, Transform& elsewhere)> apply;
+  };
+  const Case cases[] = {
+      {"position", [](Transform& top, Transform&, Transform&) { top.localPosition.x += 10; }},
+      {"rotation",
+       [](Transform& top, Transform&, Transform&) {
+         top.localRotation = Quaternion::euler({0, 90, 0});
+       }},
+      {"scale",
+       [](Transform& top, Transform&, Transform&) {
+         top.localScale = {2, 2, 2};
+       }},
+      {"re-parent", [](Transform&, Transform& middle,
+                       Transform& elsewhere) { middle.setParent(&elsewhere, false); }},
+      {"world position below",
+       [](Transform&, Transform& middle, Transform&) {
+         middle.setPosition({-7, 1, 2});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Engine local;
+    installPhysics(local);
+    PhysicsWorld& world = *local.findSystem<PhysicsWorld>();
+    GameObject& top = object("Top", {0, 0, 0});
+    GameObject& middle = object("Middle", {0, 0, 0}, &top.transform());
+    GameObject& holder = object("Holder", {0, 0, 0}, &middle.transform());
+    GameObject& post = object("Post", {3, 0, 0}, &holder.transform());
+    box(post, Vector3::one());
+    GameObject& body = object("Body", {0, 0, 3}, &holder.transform());
+    box(body, Vector3::one());
+    mover(body, {});
+    GameObject& elsewhere = object("Elsewhere", {20, 0, -4});
+    steps(3);
+    c.apply(top.transform(), middle.transform(), elsewhere.transform());
+    const Vector3 bodyAt = body.transform().position();
+    steps(1);
+    EXPECT_NEAR((body.transform().position() - bodyAt).magnitude(), 0, 1e-4f)
+        << "the written-back body kept the place the change gave it";
+    for (GameObject* o : {&post, &body}) {
+      const Vector3 at = o->transform().position();
+      const float halfHeight = 0.5f * o->transform().lossyScale().y;
+      RaycastHit hit;
+      ASSERT_TRUE(world.solidLineCast(at + Vector3{0, 50, 0}, at - Vector3{0, 50, 0}, hit))
+          << o->name;
+      EXPECT_EQ(&hit.collider->gameObject(), o);
+      EXPECT_NEAR(hit.point.y, at.y + halfHeight, 1e-3f) << o->name;
+    }
+  }
 }
 
 TEST_F(Stepping, SettingATransformTeleportsADynamicBodyKeepingItsVelocity) {
