@@ -94,8 +94,11 @@ class TriggerWorld : public btCollisionWorld {
       : btCollisionWorld(dispatcher, broadphase, configuration), awake_(awake) {}
   void updateAabbs() override {
     for (btCollisionObject* object : awake_)
-      if (object->getBroadphaseHandle() && object->isActive()) updateSingleAabb(object);
+      if (object->isActive()) place(object);
   }
+  // Bounds as updateSingleAabb gives them, also kept on the object's handle whatever the tree
+  // did with them: the pass's first check reads them there (nearTrigger), asleep or awake.
+  void place(btCollisionObject* object);
 
  private:
   const std::vector<btCollisionObject*>& awake_;
@@ -113,7 +116,9 @@ struct BulletWorld {
   // moved is tested in the next pass, then sleeps again.
   void awakeForOnePass(btCollisionObject& object);
   void forget(const btCollisionObject* object);
+  // Puts the objects awake for one pass to sleep without a pass, as where there are no triggers.
   void settle();
+  void sleep();
 
   btDefaultCollisionConfiguration configuration;
   FilteringDispatcher dispatcher{&configuration};

@@ -493,6 +493,31 @@ TEST_F(Contacts, ASleepingBodyMeetsTriggersMadeMovedOrResizedAroundItAndLeavesWh
   }
 }
 
+// A zone that gives its old bounds back finds the sleeper again: the pass reads each object's
+// own bounds, which must follow every change, not only the ones that moved the tree's leaf.
+TEST_F(Contacts, AZoneShrunkOffASleeperAndGrownBackMeetsItAgain) {
+  GameObject& ground = object("Ground", {0, -0.5f, 0});
+  box(ground, {20, 1, 20});
+  GameObject& inside = zone("Zone", {0, 0.5f, 0}, {2, 1, 2});
+  GameObject& sleeper = object("Sleeper", {0.75f, 0.25f, 0});
+  box(sleeper, {0.5f, 0.5f, 0.5f});
+  sleeper.addComponent<Rigidbody>();
+  probe(sleeper, "sleeper");
+  steps(300);
+  ASSERT_TRUE(sleeper.getComponent<Rigidbody>()->isSleeping());
+  auto& shape = *inside.getComponent<BoxCollider>();
+  const std::vector<Vector3> sizes = {{0.5f, 1, 0.5f}, {2, 1, 2}, {0.5f, 1, 0.5f}, {2, 1, 2}};
+  for (const Vector3& size : sizes) {
+    journal->clear();
+    shape.size = size;
+    steps(2);
+    const bool in = size.x > 1;
+    EXPECT_EQ(countOf(*journal, "sleeper.enter:Zone"), in ? 1 : 0) << size.x;
+    EXPECT_EQ(countOf(*journal, "sleeper.exit:Zone"), in ? 0 : 1) << size.x;
+    EXPECT_EQ(countOf(*journal, "sleeper.stay:Zone"), in ? 2 : 0) << size.x;
+  }
+}
+
 // Resting on the ground is one touching pair from landing to leaving: falling asleep and waking
 // up again on the spot touch nothing new.
 TEST_F(Contacts, ABodyWakingWhereItRestsSendsNoSecondCollisionEnter) {
