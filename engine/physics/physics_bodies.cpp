@@ -257,13 +257,7 @@ void PhysicsWorld::takeOutOfWorld(Rigidbody& b) {
   if (!b.inWorld_) return;
   bullet_->world.removeRigidBody(b.body_.get());
   if (b.resting_) {
-    btRigidBody& rb = *b.body_;
-    rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
-    b.resting_ = false;
-    b.poked_ = false;
-    --restingCount_;
-    bullet_->resting.remove(b.restingLeaf_);
-    b.restingLeaf_ = nullptr;
+    leaveRest(b);
     toAwake(b);
     contacts_->bodyWoke();
   }
@@ -292,16 +286,22 @@ void PhysicsWorld::rest(Rigidbody& b) {
   b.restingLeaf_ = bullet_->resting.insert(btDbvtVolume::FromMM(low, high), &b);
 }
 
-void PhysicsWorld::wake(Rigidbody& b) {
-  if (!b.resting_) return;
+// A set-aside body is a moving one again, out of the resting tree; the caller puts it back.
+void PhysicsWorld::leaveRest(Rigidbody& b) {
   btRigidBody& rb = *b.body_;
-  bullet_->world.removeCollisionObject(&rb);
   rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
   b.resting_ = false;
   b.poked_ = false;
   --restingCount_;
   bullet_->resting.remove(b.restingLeaf_);
   b.restingLeaf_ = nullptr;
+}
+
+void PhysicsWorld::wake(Rigidbody& b) {
+  if (!b.resting_) return;
+  btRigidBody& rb = *b.body_;
+  bullet_->world.removeCollisionObject(&rb);
+  leaveRest(b);
   bullet_->world.addRigidBody(&rb, kDynamicSolid, maskFor(kDynamicSolid));
   rb.activate(true);
   toAwake(b);

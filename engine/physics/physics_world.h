@@ -214,6 +214,7 @@ class PhysicsWorld : public EngineSystem {
   // coming within reach of it in that step (wakeNearMovers).
   void rest(Rigidbody& body);
   void wake(Rigidbody& body);
+  void leaveRest(Rigidbody& body);
   void restSleepers();
   void wakeNearMovers(double seconds);
   void writeBack();
