@@ -16,6 +16,16 @@
 #include "game/progress/cash_balance.h"
 
 namespace curbside {
+namespace {
+
+// A level table carries each course's limit with it, so the limits cannot drift from the courses.
+std::shared_ptr<solaris> limitsOf(const LevelTable& table) {
+  auto data = std::make_shared<solaris>();
+  for (const LevelSummary& level : table.summaries()) data->levelTimes.push_back(level.timeLimit);
+  return data;
+}
+
+}  // namespace
 
 std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std::string& file,
                                            std::string& error) {
@@ -23,14 +33,9 @@ std::shared_ptr<solaris> solaris::fromJson(const nlohmann::json& doc, const std:
     error = file + ": expected an object with \"levelTimes\" or \"levels\"";
     return nullptr;
   }
-  // A level table carries each course's limit with it, so the limits cannot drift from the courses.
   if (doc.contains("levels")) {
     auto table = LevelTable::fromJson(doc, file, error);
-    if (!table) return nullptr;
-    auto data = std::make_shared<solaris>();
-    for (const LevelSummary& level : table->summaries())
-      data->levelTimes.push_back(level.timeLimit);
-    return data;
+    return table ? limitsOf(*table) : nullptr;
   }
   auto times = doc.find("levelTimes");
   if (times == doc.end() || !times->is_array()) {
@@ -59,12 +64,8 @@ void installLevelDataAssets(Engine& engine) {
   engine.assets().setLoader<solaris>(
       [e](const std::string& name, std::string& why) -> std::shared_ptr<Asset> {
         std::string notATable;
-        if (const LevelTable* table = e->assets().find<LevelTable>(name, &notATable)) {
-          auto data = std::make_shared<solaris>();
-          for (const LevelSummary& level : table->summaries())
-            data->levelTimes.push_back(level.timeLimit);
-          return data;
-        }
+        if (const LevelTable* table = e->assets().find<LevelTable>(name, &notATable))
+          return limitsOf(*table);
         return loadJsonAsset<solaris>(*e, "levels", solaris::kMaxFileBytes, &solaris::fromJson,
                                       name, why);
       });
