@@ -142,8 +142,15 @@ void TimeManager::reflect(TypeInfo<TimeManager>& t) {
 }
 
 void myscore::update() {
-  if (totalScoreTEXT)
-    totalScoreTEXT->text = std::to_string(PrefStore::getInt(Solaris::kCashKey, 0));
+  Text* text = totalScoreTEXT.get();
+  if (!text) return;
+  const std::int32_t cash = PrefStore::getInt(Solaris::kCashKey, 0);
+  if (shownCash_ != cash) {
+    shownCash_ = cash;
+    shownLine_ = std::to_string(cash);
+  }
+  // Whatever else wrote the line, it shows the balance again.
+  if (text->text != shownLine_) text->text = shownLine_;
 }
 
 void myscore::reflect(TypeInfo<myscore>& t) {

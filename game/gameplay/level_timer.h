@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ class myscore : public Behaviour {
 
   void update() override;
   static void reflect(TypeInfo<myscore>& t);
+
+ private:
+  // The balance last written out and its line: it changes on a few events only, so the line is
+  // built again only when it does.
+  std::optional<std::int32_t> shownCash_;
+  std::string shownLine_;
 };
 
 }  // namespace curbside
