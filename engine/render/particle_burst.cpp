@@ -72,6 +72,7 @@ void ParticleBurst::emit(Vector3 point, Vector3 direction) {
     o->transform().localScale = Vector3::one() * size_;
     o->setActive(true);
   }
+  flying_ = static_cast<int>(pieces_.size());
 }
 
 void ParticleBurst::burst() {
@@ -80,13 +81,14 @@ void ParticleBurst::burst() {
 
 void ParticleBurst::update() {
   const float dt = GameClock::deltaTime();
-  if (dt <= 0) return;
+  if (dt <= 0 || flying_ == 0) return;
   const float life = std::max(lifetime, 0.01f);
   // A piece under this object moves by its world move taken into this object's axes; that
   // map is worked out once, at the first live piece, not walked up the tree for every piece.
   Transform& own = transform();
   bool mapped = false;
   Vector3 origin, columns[3];
+  flying_ = 0;
   for (Piece& p : pieces_) {
     GameObject* o = p.object.get();
     if (!o || !o->activeSelf()) continue;
@@ -95,6 +97,7 @@ void ParticleBurst::update() {
       o->setActive(false);
       continue;
     }
+    ++flying_;
     p.velocity.y += gravity * dt;
     Transform& t = o->transform();
     const Vector3 move = p.velocity * dt;

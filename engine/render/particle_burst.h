@@ -50,6 +50,9 @@ class ParticleBurst : public Behaviour {
   bool makePieces();
 
   std::vector<Piece> pieces_;
+  // Pieces that were flying at the last update (or thrown since): none, and there is nothing
+  // to move, so the pieces are not looked at.
+  int flying_ = 0;
   float size_ = 0;  // the size the live pieces started at
   RandomGenerator random_{7u};
 };
