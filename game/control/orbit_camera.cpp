@@ -28,6 +28,12 @@ float signedAngle(float degrees) {
 // A vehicle is a handful of boxes; a line that still meets its own after this many gives up.
 constexpr int kOwnCollidersPassed = 8;
 
+// Whether `over` covers all of `under`: then it covers it in pixels too, whatever the screen.
+bool covers(const Rect& over, const Rect& under) {
+  return over.xMin() <= under.xMin() && over.yMin() <= under.yMin() &&
+         over.xMax() >= under.xMax() && over.yMax() >= under.yMax();
+}
+
 bool ownedBy(const RaycastHit& hit, const Transform& followed, const Rigidbody* ownBody) {
   if (!hit.collider) return false;
   if (ownBody && hit.rigidbody() == ownBody) return true;
@@ -49,7 +55,8 @@ void OrbitCamera::start() {
 }
 
 void OrbitCamera::update() {
-  if (GameObject* player = world().findWithTag("Player")) target = &player->transform();
+  if (GameObject* player = world().findWithTag("Player"); player && target != &player->transform())
+    target = &player->transform();
   if (autoRotateOn) velocityX += autoRotateSpeed * autoRotateValue * GameClock::deltaTime();
   if (Input::getKeyUp(Key::r)) {
     autoRotateOn = !autoRotateOn;
@@ -82,15 +89,22 @@ void OrbitCamera::lateUpdate() {
   rotationYAxis += velocityX;
   rotationXAxis -= velocityY;
   rotationXAxis = ClampAngle(rotationXAxis, yMinLimit, yMaxLimit);
-  Quaternion rotation = Quaternion::euler(rotationXAxis, rotationYAxis, 0);
 
   distance = std::clamp(distance - 5 * Input::getAxis("Mouse ScrollWheel"), distanceMin,
                         std::max(distanceMin, distanceMax));
-  // The body as drawn this frame, so the orbit moves with the picture, not in physics steps.
-  Vector3 pivot = drawnPoseOf(*followed).position;
-  if (collision) pullIn(*followed, pivot, pivot + rotation * Vector3{0, 0, -distance});
-  transform().setRotation(rotation);
-  transform().setPosition(rotation * Vector3{0, 0, -distance} + pivot);
+  // Its pose follows from the angles, the distance and the target alone, so one unseen is
+  // placed again the frame it is seen; the pull-in changes the distance, so it runs regardless.
+  const bool seen = !covered();
+  if (seen || collision) {
+    const Quaternion rotation = Quaternion::euler(rotationXAxis, rotationYAxis, 0);
+    // The body as drawn this frame, so the orbit moves with the picture, not in physics steps.
+    const Vector3 pivot = drawnPoseOf(*followed).position;
+    if (collision) pullIn(*followed, pivot, pivot + rotation * Vector3{0, 0, -distance});
+    if (seen) {
+      transform().setRotation(rotation);
+      transform().setPosition(rotation * Vector3{0, 0, -distance} + pivot);
+    }
+  }
 
   float fade = GameClock::deltaTime() * smoothTime;
   velocityX = lerpTo(velocityX, 0, fade);
@@ -117,6 +131,36 @@ void OrbitCamera::pullIn(const Transform& followed, Vector3 pivot, Vector3 wante
     }
     from = hit.point + along * 0.01f;
   }
+}
+
+bool OrbitCamera::covered() {
+  // Something placed under it goes where it stands, seen or not.
+  if (transform().childCount() > 0) return false;
+  // As the renderer orders and skips cameras; equal depths go by scene order, so only a
+  // deeper one counts.
+  auto coveredNow = [this] {
+    const Camera* own = ownCamera_.get();
+    if (!own) return false;
+    for (const Ref<Camera>& ref : otherCameras_) {
+      const Camera* other = ref.get();
+      if (other && other->depth > own->depth && other->clearFlags != CameraClear::depthOnly &&
+          other->isActiveAndEnabled() && !other->isDestroying() &&
+          covers(other->viewport, own->viewport))
+        return true;
+    }
+    return false;
+  };
+  if (coveredNow()) return true;
+  // A camera the last look missed can only cover it, never uncover it, so the scene is
+  // searched again only while it is seen, and then once for each change of the tree.
+  const std::uint64_t version = world().treeVersion() + 1;
+  if (camerasLooked_ == version) return false;
+  camerasLooked_ = version;
+  ownCamera_ = getComponent<Camera>();
+  otherCameras_.clear();
+  for (Camera* camera : world().findObjectsOfType<Camera>(true))
+    if (camera != ownCamera_.get()) otherCameras_.push_back(camera);
+  return coveredNow();
 }
 
 float OrbitCamera::ClampAngle(float angle, float min, float max) {

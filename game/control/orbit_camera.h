@@ -3,6 +3,10 @@
 // vehicle.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/camera.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/type_registry.h"
@@ -40,6 +44,15 @@ class OrbitCamera : public Behaviour {
  private:
   // Comes in to the first wall between the target and where the camera would stand.
   void pullIn(const Transform& followed, Vector3 pivot, Vector3 wanted);
+  // Whether a camera drawn after this object's own clears over all of its picture, as the
+  // chase camera does over an orbit camera left on under it: nothing it shows is seen, so it
+  // keeps turning but is not placed until it is seen again.
+  bool covered();
+
+  // The scene's other cameras and this object's own, as last looked up.
+  Ref<Camera> ownCamera_;
+  std::vector<Ref<Camera>> otherCameras_;
+  std::uint64_t camerasLooked_ = 0;  // tree version of the last look, +1
 };
 
 }  // namespace curbside
