@@ -125,7 +125,7 @@ int RaycastVehicle::wheelsInContact() const {
   return count;
 }
 
-WheelState RaycastVehicle::wheel(int index) const {
+WheelState RaycastVehicle::wheel(int index, bool inWorld) const {
   if (!valid(index)) return {};
   const btWheelInfo& info = parts_->vehicle.getWheelInfo(index);
   WheelState state;
@@ -143,6 +143,7 @@ WheelState RaycastVehicle::wheel(int index) const {
                            info.m_wheelDirectionCS * info.m_raycastInfo.m_suspensionLength;
   state.localPosition = fromBullet(centre) + parts_->centerOfMass;
   state.localRotation = fromBullet(turn);
+  if (!inWorld) return state;
   const btTransform& pose = parts_->body.getWorldTransform();
   state.position = fromBullet(pose * centre);
   state.rotation = fromBullet(pose.getRotation() * turn);

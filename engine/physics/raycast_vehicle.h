@@ -87,7 +87,9 @@ class RaycastVehicle {
   void resetWheels();
 
   int wheelsInContact() const;
-  WheelState wheel(int index) const;
+  // `inWorld` false leaves the world pose (position, rotation) at its defaults, for a caller
+  // that poses the wheel in the chassis' axes and need not pay for it.
+  WheelState wheel(int index, bool inWorld = true) const;
 
   // The chassis' motion as Bullet has it now, inside a substep too, where the chassis' Transform
   // still holds the pose of the last step.

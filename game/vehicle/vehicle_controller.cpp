@@ -14,19 +14,23 @@
 namespace curbside {
 namespace {
 
-// Poses a wheel model from its pose in the chassis object's axes. Below the chassis it goes
-// down through the transforms in between rather than out to the world and back, which costs a
-// walk up the whole tree for every step.
-void placeWheel(Transform& model, const Transform& chassis, const WheelState& state) {
+// Poses wheel `index`'s model from its pose in the chassis object's axes. Below the chassis it
+// goes down through the transforms in between rather than out to the world and back, which
+// costs a walk up the whole tree for every step; only a model outside the chassis is posed in
+// the world.
+void placeWheel(Transform& model, const Transform& chassis, const RaycastVehicle& vehicle,
+                int index) {
   std::array<const Transform*, 8> between;
   std::size_t count = 0;
   const Transform* link = model.parent();
   for (; link && link != &chassis && count < between.size(); link = link->parent())
     between[count++] = link;
   if (link != &chassis) {
+    const WheelState state = vehicle.wheel(index);
     model.setPositionAndRotation(state.position, state.rotation);
     return;
   }
+  const WheelState state = vehicle.wheel(index, false);
   Vector3 position = state.localPosition;
   Quaternion rotation = state.localRotation;
   auto divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
@@ -245,7 +249,7 @@ void VehicleController::holdStill() {
 // Once a frame, after the steps that moved the wheels.
 void VehicleController::poseWheels() {
   for (int i = 0; i < kWheelCount && i < static_cast<int>(wheels.size()); ++i)
-    if (Transform* wheel = wheels[i].get()) placeWheel(*wheel, transform(), vehicle_->wheel(i));
+    if (Transform* wheel = wheels[i].get()) placeWheel(*wheel, transform(), *vehicle_, i);
 }
 
 // ---- calls from the game ----
