@@ -8,10 +8,12 @@
 namespace curbside {
 
 DrawnPose drawnPoseOf(const Transform& transform) {
-  DrawnPose pose{transform.position(), transform.rotation()};
-  if (!Engine::exists()) return pose;
-  if (const PhysicsWorld* physics = Engine::current().findSystem<PhysicsWorld>())
-    physics->drawnPose(transform, pose.position, pose.rotation);
+  const PhysicsWorld* physics =
+      Engine::exists() ? Engine::current().findSystem<PhysicsWorld>() : nullptr;
+  // Nothing is drawn between steps without interpolation: the Transform's own pose is drawn.
+  if (!physics || !physics->interpolates()) return {transform.position(), transform.rotation()};
+  DrawnPose pose;
+  physics->drawnPose(transform, pose.position, pose.rotation);
   return pose;
 }
 
