@@ -24,11 +24,6 @@ float headingOf(Vector3 forward, float keep) {
   return std::atan2(forward.x, forward.z) * kRadToDeg;
 }
 
-// Share of the way to close in `seconds` at `rate` per second, whatever the frame rate.
-float approach(float rate, float seconds) {
-  return 1.0f - std::exp(-std::fmax(rate, 0.0f) * seconds);
-}
-
 }  // namespace
 
 ChaseCamera* ChaseCamera::instance() {
@@ -77,8 +72,8 @@ void ChaseCamera::follow(Transform& followed, const DrawnPose& drawn, bool cut, 
     yaw_ = heading;
     rise_ = at.y;
   } else {
-    yaw_ = lerpAngle(yaw_, heading, approach(turnRate, seconds));
-    rise_ = lerp(rise_, at.y, approach(riseRate, seconds));
+    yaw_ = lerpAngle(yaw_, heading, turnShare_(turnRate, seconds));
+    rise_ = lerp(rise_, at.y, riseShare_(riseRate, seconds));
   }
   const Vector3 base{at.x, rise_, at.z};
   const Vector3 pivot = base + Vector3::up() * lookHeight;

@@ -11,6 +11,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/type_registry.h"
 #include "game/vehicle/drawn_pose.h"
+#include "game/vehicle/smoothing.h"
 
 namespace curbside {
 
@@ -56,6 +57,7 @@ class ChaseCamera : public Behaviour {
   float yaw_ = 0;
   float rise_ = 0;  // the height it follows, lagging the target's
   float framedDistance_ = 0, framedHeight_ = 0;
+  SteadyApproach turnShare_, riseShare_;
   bool snapNext_ = true;
   float shake_ = 0;
   RandomGenerator shakeRandom_{3u};

@@ -11,15 +11,6 @@
 #include "engine/scene/world.h"
 
 namespace curbside {
-namespace {
-
-// Share of the way to close in `seconds` at `rate` per second, whatever the frame rate.
-float approach(float rate, float seconds) {
-  return 1.0f - std::exp(-rate * seconds);
-}
-
-}  // namespace
-
 VehicleController* DrivingFeedback::findVehicle() {
   if (VehicleController* v = vehicle.get(); v && !v->gameObject().isDestroying()) return v;
   // The vehicle switch keeps the chosen vehicle and removes the rest, so skip those going.
@@ -106,7 +97,7 @@ void DrivingFeedback::updateEngine(const VehicleController& controller, float sp
   const float topSpeed = std::max(controller.tuning().topSpeed(), 1.0f);
   const float speedShare = std::min(speed / topSpeed, 1.0f);
   const float pedal = std::max(controller.input().throttle, controller.input().brake * 0.5f);
-  engineLevel_ = lerp(engineLevel_, pedal, approach(6, seconds));
+  engineLevel_ = lerp(engineLevel_, pedal, slow_(6, seconds));
   s->pitch = 0.8f + 1.1f * speedShare + 0.25f * engineLevel_;
   // A vehicle frozen in place (parked, or stopped at a finish line) is switched off.
   const Rigidbody* body = controller.body();
@@ -127,7 +118,7 @@ void DrivingFeedback::updateSqueal(const VehicleController& controller, float sp
     if (speed > 6 && std::max(in.brake, in.handbrake) > 0.6f && !controller.isReversing())
       wanted = std::max(wanted, std::clamp((speed - 6) / 10.0f, 0.3f, 1.0f));
   }
-  slip_ = lerp(slip_, wanted, approach(wanted > slip_ ? 20.0f : 6.0f, seconds));
+  slip_ = lerp(slip_, wanted, wanted > slip_ ? fast_(20, seconds) : slow_(6, seconds));
   AudioSource* s = squealSound.get();
   if (!s || !s->isActiveAndEnabled()) return;
   s->volume = squealVolume * slip_;

@@ -9,6 +9,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
 #include "game/vehicle/chase_camera.h"
+#include "game/vehicle/smoothing.h"
 #include "game/vehicle/vehicle_controller.h"
 
 namespace curbside {
@@ -60,8 +61,9 @@ class DrivingFeedback : public Behaviour {
   int impacts_ = 0;
   int vibrationsBeforeStep_ = 0;  // the device's vibration count as this physics step began
   float slip_ = 0;
-  float engineLevel_ = 0;  // smoothed throttle
-  bool frozen_ = false;    // time stood still at the last frame
+  float engineLevel_ = 0;       // smoothed throttle
+  SteadyApproach slow_, fast_;  // the easing shares at 6 and 20 per second
+  bool frozen_ = false;         // time stood still at the last frame
   RandomGenerator random_{11u};
 };
 
