@@ -24,12 +24,22 @@ void show(const Ref<GameObject>& object, bool visible) {
 // ---- parking zone ----
 
 void park::fixedUpdate() {
-  if (!player) player = world().findWithTag(kPlayerTag);
-  if (!player) return;
+  GameObject* car = player.get();
+  if (!car) {
+    car = world().findWithTag(kPlayerTag);
+    player = car;
+  }
+  if (!car) return;
   const Transform& zone = transform();
-  distance = Vector3::distance(player->transform().position(), zone.position());
-  angle = Vector3::angle(player->transform().forward(), zone.forward());
-  const Rigidbody* body = player->getComponent<Rigidbody>();
+  const Transform& at = car->transform();
+  distance = Vector3::distance(at.position(), zone.position());
+  angle = Vector3::angle(at.forward(), zone.forward());
+  const Rigidbody* body = playerBody_.get();
+  if (!body || bodyOf_.get() != car) {
+    body = car->getComponent<Rigidbody>();
+    playerBody_ = body;
+    bodyOf_ = car;
+  }
   speed = body ? body->velocity().magnitude() : 0.0f;
 }
 

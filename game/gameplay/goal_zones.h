@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/type_registry.h"
@@ -37,6 +38,11 @@ class park : public Behaviour {
   void complete();
 
   static void reflect(TypeInfo<park>& t);
+
+ private:
+  // The player's body and whose it is: looked up again for another player or once it is gone.
+  Ref<const Rigidbody> playerBody_;
+  Ref<const GameObject> bodyOf_;
 };
 
 // The timed spot: staying placed in it through a five-second countdown completes the level.
