@@ -2,6 +2,7 @@
 #include "game/gameplay/parking_aids.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -140,10 +141,21 @@ void ParkingAids::showGauge(const park* goal) {
   goalDistance = goal->distance;
   goalAngle = goal->angle;
   gaugeInLimits = goalDistance < park::kMaxDistance && goalAngle < park::kMaxAngle;
-  if (gaugeText) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%.2f m   %.0f\xC2\xB0", goalDistance, goalAngle);
-    gaugeText->text = line;
+  if (curbside::Text* text = gaugeText.get()) {
+    // Written out again only when the figures change: a car standing still keeps its line.
+    auto same = [](float a, float b) {
+      return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    if (!gaugeWritten_ || !same(goalDistance, writtenDistance_) ||
+        !same(goalAngle, writtenAngle_)) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%.2f m   %.0f\xC2\xB0", goalDistance, goalAngle);
+      writtenLine_ = line;
+      writtenDistance_ = goalDistance;
+      writtenAngle_ = goalAngle;
+      gaugeWritten_ = true;
+    }
+    if (text->text != writtenLine_) text->text = writtenLine_;
   }
   if (gaugeBack)
     gaugeBack->color =
@@ -207,7 +219,7 @@ void ParkingAids::look(const VehicleController& car, const PhysicsWorld& physics
 void ParkingAids::sound(float gap) {
   const float interval = beepInterval(gap);
   sinceBeep_ += Engine::current().clock().deltaTime();
-  if (!sound_ || !beep || !beep->clip || std::isinf(interval)) return;
+  if (std::isinf(interval) || !sound_ || !beep || !beep->clip) return;
   // A steady tone repeats the short beep back to back.
   if (sinceBeep_ < std::max(interval, 0.09f)) return;
   sinceBeep_ = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/vector.h"
@@ -71,6 +72,10 @@ class ParkingAids : public Behaviour {
   const park* goal();
   const VehicleController* car();
 
+  // The gauge's figures as last written out, and their line.
+  float writtenDistance_ = 0, writtenAngle_ = 0;
+  std::string writtenLine_;
+  bool gaugeWritten_ = false;
   bool enabled_ = true;
   bool sound_ = true;
   float sinceBeep_ = 0;
