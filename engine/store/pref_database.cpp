@@ -2,6 +2,7 @@
 #include "engine/store/pref_database.h"
 
 #include <bit>
+#include <chrono>
 #include <type_traits>
 
 #include "engine/core/log.h"
@@ -82,6 +83,7 @@ void PrefDatabase::put(std::string_view key, PrefValue value) {
   }
   changed_.emplace(key);
   forgetWarnings(key);
+  ++changes_;
 }
 
 void PrefDatabase::setInt(std::string_view key, std::int32_t value) {
@@ -104,6 +106,7 @@ void PrefDatabase::deleteKey(std::string_view key) {
   values_.erase(it);
   changed_.emplace(key);
   forgetWarnings(key);
+  ++changes_;
 }
 
 void PrefDatabase::deleteAll() {
@@ -111,6 +114,11 @@ void PrefDatabase::deleteAll() {
   changed_.clear();
   warned_.clear();
   cleared_ = true;
+  ++changes_;
+}
+
+std::uint64_t PrefDatabase::firstChangeCount() {
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 void PrefDatabase::forgetWarnings(std::string_view key) {

@@ -61,6 +61,10 @@ class PrefDatabase {
   // changes; they stay pending for the next save. Never throws.
   bool save();
   bool hasUnsavedChanges() const { return cleared_ || !changed_.empty(); }
+  // Moves on with every value set to something new or deleted, so a reader that keeps what it
+  // read reads again only when this moved. It starts from the clock: a database made later at
+  // the same address does not pass for the one before.
+  std::uint64_t changeCount() const { return changes_; }
 
   // Every key with its value, in key order, for state dumps and tools.
   const std::map<std::string, PrefValue, std::less<>>& values() const { return values_; }
@@ -74,6 +78,7 @@ class PrefDatabase {
   T get(std::string_view key, T defaultValue) const;
   void put(std::string_view key, PrefValue value);
   void forgetWarnings(std::string_view key);
+  static std::uint64_t firstChangeCount();
 
   std::filesystem::path path_;
   std::unique_ptr<PrefFile> file_;  // null in memory, or when the file could not be opened
@@ -81,6 +86,7 @@ class PrefDatabase {
   std::map<std::string, PrefValue, std::less<>> values_;
   std::set<std::string, std::less<>> changed_;  // keys set or deleted since the last save
   bool cleared_ = false;                        // deleteAll since the last save
+  std::uint64_t changes_ = firstChangeCount();
   mutable std::set<std::pair<std::string, std::size_t>> warned_;  // key, type read as
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/assets_install.h"
+#include "engine/store/pref_database.h"
 #include "engine/store/pref_store.h"
 #include "game/gameplay/course_kit.h"
 #include "game/gameplay/game_flow.h"
@@ -144,10 +145,16 @@ void TimeManager::reflect(TypeInfo<TimeManager>& t) {
 void myscore::update() {
   Text* text = totalScoreTEXT.get();
   if (!text) return;
-  const std::int32_t cash = PrefStore::getInt(Solaris::kCashKey, 0);
-  if (shownCash_ != cash) {
-    shownCash_ = cash;
-    shownLine_ = std::to_string(cash);
+  // Read again only once a preference changed or another database is bound.
+  const PrefDatabase* prefs = PrefStore::active();
+  if (!prefs || prefs != readFrom_ || prefs->changeCount() != readAt_) {
+    const std::int32_t cash = PrefStore::getInt(Solaris::kCashKey, 0);
+    readFrom_ = prefs;
+    readAt_ = prefs->changeCount();
+    if (shownCash_ != cash) {
+      shownCash_ = cash;
+      shownLine_ = std::to_string(cash);
+    }
   }
   // Whatever else wrote the line, it shows the balance again.
   if (text->text != shownLine_) text->text = shownLine_;

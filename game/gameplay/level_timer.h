@@ -18,6 +18,7 @@
 namespace curbside {
 
 class GameManager;
+class PrefDatabase;
 
 // The time limit of every level in whole seconds, by zero-based level index.
 class solaris : public Asset {
@@ -79,6 +80,9 @@ class myscore : public Behaviour {
   // built again only when it does.
   std::optional<std::int32_t> shownCash_;
   std::string shownLine_;
+  // The database the balance was read from and its change count then.
+  const PrefDatabase* readFrom_ = nullptr;
+  std::uint64_t readAt_ = 0;
 };
 
 }  // namespace curbside

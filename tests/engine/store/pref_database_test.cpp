@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <variant>
 
@@ -50,6 +51,25 @@ TEST(PrefDatabase, SetReplacesTheValueAndItsType) {
   EXPECT_FALSE(db.hasKey("level"));
   EXPECT_TRUE(db.save());
   EXPECT_TRUE(db.file().empty());
+}
+
+TEST(PrefDatabase, ChangeCountMovesOnEveryRealChangeOnly) {
+  PrefDatabase db = PrefDatabase::inMemory();
+  std::uint64_t seen = db.changeCount();
+  // Each step, and whether it changes anything a reader could read.
+  const std::vector<std::pair<std::function<void()>, bool>> steps = {
+      {[&] { db.setInt("cash", 10); }, true},       {[&] { db.setInt("cash", 10); }, false},
+      {[&] { db.setFloat("cash", 10); }, true},     {[&] { db.setString("name", "a"); }, true},
+      {[&] { db.deleteKey("cash"); }, true},        {[&] { db.deleteKey("cash"); }, false},
+      {[&] { (void)db.getString("name"); }, false}, {[&] { db.deleteAll(); }, true},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].first();
+    EXPECT_EQ(db.changeCount() != seen, steps[i].second) << "step " << i;
+    seen = db.changeCount();
+  }
+  // A database made later does not start where this one stands.
+  EXPECT_NE(PrefDatabase::inMemory().changeCount(), seen);
 }
 
 bool sameBits(const PrefValue& a, const PrefValue& b) {
