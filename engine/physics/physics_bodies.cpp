@@ -74,7 +74,7 @@ void PhysicsWorld::keepSeenChain(Rigidbody& b) {
   std::uint8_t length = 0;
   for (const Transform* t = &b.transform(); t; t = t->parent()) {
     if (length == b.seenChain_.size()) return;  // too deep: worked out at every step
-    b.seenChain_[length++] = {t, t->localPosition, t->localRotation, t->localScale};
+    b.seenChain_[length++] = {t, t->localPosition(), t->localRotation(), t->localScale()};
   }
   b.seenChainLength_ = length;
 }
@@ -84,8 +84,8 @@ bool PhysicsWorld::seenChainKept(const Rigidbody& b) {
   const Transform* t = b.seenChain_[0].transform;
   for (int i = 0; i < b.seenChainLength_; ++i, t = t->parent()) {
     const Rigidbody::ChainLink& link = b.seenChain_[i];
-    if (t != link.transform || !sameBits(t->localPosition, link.position) ||
-        !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
+    if (t != link.transform || !sameBits(t->localPosition(), link.position) ||
+        !sameBits(t->localRotation(), link.rotation) || !sameBits(t->localScale(), link.scale))
       return false;
   }
   return t == nullptr;
@@ -403,6 +403,8 @@ void PhysicsWorld::writeBack() {
     if (!b->inWorld_) continue;
     btRigidBody& rb = *b->body_;
     Transform& t = b->transform();
+    // Our own write moves no collider on the body, nor any static one: none hangs below a body.
+    const bool changedBefore = t.changeMarked();
     if (b->builtKinematic_) {
       if (!b->targetPosition_ && !b->targetRotation_) continue;
       t.setPositionAndRotation(b->targetPosition_.value_or(b->seenPosition_),
@@ -415,6 +417,7 @@ void PhysicsWorld::writeBack() {
       const Quaternion rotation = fromBullet(pose.getRotation());
       t.setPositionAndRotation(fromBullet(pose.getOrigin()) - rotation * b->comOffset_, rotation);
     }
+    if (!changedBefore) forgetChange(t);
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
     b->seenRotation_ = t.rotation();
