@@ -284,6 +284,7 @@ void PhysicsWorld::rest(Rigidbody& b) {
   btVector3 low, high;
   rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
   b.restingLeaf_ = bullet_->resting.insert(btDbvtVolume::FromMM(low, high), &b);
+  ++restedCount_;
 }
 
 // A set-aside body is a moving one again, out of the resting tree; the caller puts it back.
@@ -349,11 +350,11 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
   // Within this of a moving body's bounds, swept over the step, a body set aside wakes: more than
   // Bullet's own reach for pairs, so it is back before anything could touch it.
   constexpr btScalar kReach = 0.15f;
+  // Looked for with this much room to spare, so a body moving on finds the room clear for a while.
+  constexpr btScalar kRoom = 1.0f;
   struct Near : btDbvt::ICollide {
-    std::vector<Rigidbody*> found;
-    void Process(const btDbvtNode* leaf) override {
-      found.push_back(static_cast<Rigidbody*>(leaf->data));
-    }
+    std::vector<const btDbvtNode*> found;
+    void Process(const btDbvtNode* leaf) override { found.push_back(leaf); }
   };
   std::vector<Rigidbody*>& movers = movers_;
   movers.clear();
@@ -383,10 +384,30 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
     high += ahead;
     const btScalar turn = rb.getAngularVelocity().length() * dt * (high - low).length() * 0.5f;
     const btVector3 reach(kReach + turn, kReach + turn, kReach + turn);
+    const btDbvtVolume wanted = btDbvtVolume::FromMM(low - reach, high + reach);
+    Rigidbody& mover = *movers[i];
+    std::array<float, 6>& clear = mover.clearBounds_;
+    if (mover.clearCount_ == restedCount_ &&
+        btDbvtVolume::FromMM(btVector3(clear[0], clear[1], clear[2]),
+                             btVector3(clear[3], clear[4], clear[5]))
+            .Contain(wanted))
+      continue;
+    const btVector3 room(kRoom, kRoom, kRoom);
+    const btVector3 roomLow = wanted.Mins() - room, roomHigh = wanted.Maxs() + room;
     Near near;
-    bullet_->resting.collideTV(bullet_->resting.m_root,
-                               btDbvtVolume::FromMM(low - reach, high + reach), near);
-    for (Rigidbody* b : near.found) {
+    bullet_->resting.collideTV(bullet_->resting.m_root, btDbvtVolume::FromMM(roomLow, roomHigh),
+                               near);
+    if (near.found.empty()) {
+      clear = {roomLow.x(), roomLow.y(), roomLow.z(), roomHigh.x(), roomHigh.y(), roomHigh.z()};
+      mover.clearCount_ = restedCount_;
+      continue;
+    }
+    mover.clearCount_ = 0;
+    // Those the wanted bounds meet, in the order a look with those alone would find them.
+    std::vector<Rigidbody*> found;
+    for (const btDbvtNode* leaf : near.found)
+      if (Intersect(leaf->volume, wanted)) found.push_back(static_cast<Rigidbody*>(leaf->data));
+    for (Rigidbody* b : found) {
       if (!b->resting_) continue;
       wake(*b);
       movers.push_back(b);

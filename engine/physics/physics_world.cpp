@@ -108,6 +108,7 @@ void PhysicsWorld::add(Rigidbody& b) {
   bodies_.push_back(&b);
   toAwake(b);
   b.serial_ = nextSerial_++;
+  b.clearCount_ = 0;
   b.needsBuild_ = true;
   noteBody(b, true);
   markSubtree(b.transform());

@@ -235,8 +235,9 @@ class PhysicsWorld : public EngineSystem, private TransformWatch {
   std::chrono::nanoseconds bulletTime_{0};
   int nextCallbackId_ = 1;
   int nextSerial_ = 1;
-  int triggerCount_ = 0;  // trigger colliders placed in the trigger world
-  int restingCount_ = 0;  // bodies set aside by rest()
+  int triggerCount_ = 0;           // trigger colliders placed in the trigger world
+  int restingCount_ = 0;           // bodies set aside by rest()
+  std::uint32_t restedCount_ = 1;  // times rest() has run, from 1
   bool stepping_ = false;
   bool syncing_ = false;
   std::vector<Collider*> leaving_;
