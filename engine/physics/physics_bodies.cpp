@@ -42,10 +42,12 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
     // Game code moved the object: the body jumps there, keeping its velocity.
     if (position != b.seenPosition_ || rotation != b.seenRotation_)
       placeBody(b, position, rotation, true);
-    if (position == b.seenPosition_ && rotation == b.seenRotation_)
+    if (position == b.seenPosition_ && rotation == b.seenRotation_) {
       keepSeenChain(b);
-    else
+    } else {
       b.seenChainLength_ = 0;  // not placed (a pose that is not finite): looked at again
+      b.chainWatched_ = false;
+    }
   }
   // A sync between steps (for ray casts) must not lose the pose the last step started from.
   if (stepping_) {
@@ -65,11 +67,18 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
   t.setPositionAndRotation(targetPosition, targetRotation);
   placeBody(b, t.position(), t.rotation(), true);
   b.seenChainLength_ = 0;
+  b.chainWatched_ = false;
   b.previousPosition_ = b.seenPosition_;
   b.previousRotation_ = b.seenRotation_;
 }
 
 void PhysicsWorld::keepSeenChain(Rigidbody& b) {
+  b.chainWatched_ = watchChain(b.transform());
+  // A body below another sees the other's write-backs as moves of its own chain.
+  if (b.chainWatched_) {
+    for (const Transform* t = b.transform().parent(); t; t = t->parent())
+      if (watched_[t->watchSlot].body) nestedBodies_ = true;
+  }
   b.seenChainLength_ = 0;
   std::uint8_t length = 0;
   for (const Transform* t = &b.transform(); t; t = t->parent()) {
@@ -80,6 +89,7 @@ void PhysicsWorld::keepSeenChain(Rigidbody& b) {
 }
 
 bool PhysicsWorld::seenChainKept(const Rigidbody& b) {
+  if (b.chainWatched_) return true;
   if (b.seenChainLength_ == 0) return false;
   const Transform* t = b.seenChain_[0].transform;
   for (int i = 0; i < b.seenChainLength_; ++i, t = t->parent()) {
@@ -424,7 +434,8 @@ void PhysicsWorld::writeBack() {
     if (!b->inWorld_) continue;
     btRigidBody& rb = *b->body_;
     Transform& t = b->transform();
-    // Our own write moves no collider on the body, nor any static one: none hangs below a body.
+    // Our own write moves no collider on the body, nor any static one (none hangs below a
+    // body), nor, unless one hangs below another, any other body.
     const bool changedBefore = t.changeMarked();
     if (b->builtKinematic_) {
       if (!b->targetPosition_ && !b->targetRotation_) continue;
@@ -438,11 +449,11 @@ void PhysicsWorld::writeBack() {
       const Quaternion rotation = fromBullet(pose.getRotation());
       t.setPositionAndRotation(fromBullet(pose.getOrigin()) - rotation * b->comOffset_, rotation);
     }
-    if (!changedBefore) forgetChange(t);
+    if (!changedBefore && !nestedBodies_) forgetChange(t);
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
     b->seenRotation_ = t.rotation();
-    keepSeenChain(*b);
+    if (!b->chainWatched_) keepSeenChain(*b);
   }
 }
 

@@ -51,10 +51,11 @@ void PhysicsWorld::takeChanges() {
   std::vector<Transform*> below;
   for (Transform* changed : changedTransforms_) {
     changed->clearChangeMark();
-    // A body's own moves move no collider below it: its parts and any body further down keep
-    // their places on it. Its scale (and so a new parent's) still sizes them.
+    // A body's own moves move no collider below it: its parts keep their places on it. Its
+    // scale (and so a new parent's) still sizes them, and a body below it would follow it.
     const Watched& w = watched_[changed->watchSlot];
-    if (w.body && sameBits(changed->lossyScale(), w.scale)) continue;
+    if (w.body) w.body->chainWatched_ = false;
+    if (w.body && !nestedBodies_ && sameBits(changed->lossyScale(), w.scale)) continue;
     // Only watched transforms lead to watched colliders: a chain is watched up to its root.
     below.assign(1, changed);
     while (!below.empty()) {
@@ -63,8 +64,11 @@ void PhysicsWorld::takeChanges() {
       Watched& seen = watched_[t->watchSlot];
       if (seen.body) seen.scale = t->lossyScale();
       for (const auto& component : t->gameObject().components()) {
-        auto* c = dynamic_cast<Collider*>(component.get());
-        if (c && c->world_ == this) colliders_[c->slot_].watched = false;
+        if (auto* c = dynamic_cast<Collider*>(component.get())) {
+          if (c->world_ == this) colliders_[c->slot_].watched = false;
+        } else if (auto* b = dynamic_cast<Rigidbody*>(component.get())) {
+          if (b->world_ == this) b->chainWatched_ = false;
+        }
       }
       for (Transform* child : t->children())
         if (child->watchedBy() == this) below.push_back(child);

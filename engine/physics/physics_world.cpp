@@ -109,6 +109,9 @@ void PhysicsWorld::add(Rigidbody& b) {
   toAwake(b);
   b.serial_ = nextSerial_++;
   b.clearCount_ = 0;
+  b.chainWatched_ = false;
+  for (Rigidbody* other : b.gameObject().getComponentsInChildren<Rigidbody>(true))
+    if (other != &b && other->world_ == this) nestedBodies_ = true;
   b.needsBuild_ = true;
   noteBody(b, true);
   markSubtree(b.transform());

@@ -200,7 +200,7 @@ class PhysicsWorld : public EngineSystem, private TransformWatch {
   void syncBody(Rigidbody& body);
   void buildBody(Rigidbody& body);
   // The body's chain of local poses kept with its seen pose, and whether it still holds.
-  static void keepSeenChain(Rigidbody& body);
+  void keepSeenChain(Rigidbody& body);
   static bool seenChainKept(const Rigidbody& body);
   void applyBodyFields(Rigidbody& body);
   void placeBody(Rigidbody& body, Vector3 position, Quaternion rotation, bool teleport);
@@ -250,6 +250,7 @@ class PhysicsWorld : public EngineSystem, private TransformWatch {
   };
   std::vector<Watched> watched_;  // each transform knows its place here (watchSlot)
   std::vector<Transform*> changedTransforms_;
+  bool nestedBodies_ = false;  // a body has been seen below another (or two on one object)
   // Interpolation: on or off, and the last step's moves ordered by transform.
   bool interpolate_ = true;
   std::vector<Move> moves_;

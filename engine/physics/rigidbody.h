@@ -144,6 +144,9 @@ class Rigidbody : public Component {
   Quaternion seenRotation_;
   std::array<ChainLink, 4> seenChain_{};
   std::uint8_t seenChainLength_ = 0;  // 0: not kept, the pose is worked out at every step
+  // Its chain is watched and nothing on it has changed since the seen pose was kept: no need
+  // even to compare the chain kept.
+  bool chainWatched_ = false;
   Vector3 previousPosition_;
   Quaternion previousRotation_;
   std::optional<Vector3> targetPosition_;

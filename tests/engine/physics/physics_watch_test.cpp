@@ -146,5 +146,41 @@ TEST_F(Watching, AChangedTransformThatGoesLeavesTheCollidersItHeld) {
   EXPECT_EQ(below(physics, {0, 0, 12}), still.getComponent<BoxCollider>()) << "still watched";
 }
 
+TEST_F(Watching, ABodyBelowAMovingBodyFollowsItsWriteBacks) {
+  // However the one came to hang below the other, each step the moving body writes its pose
+  // back, the kinematic one below it is met where its transform now is.
+  enum class Setup { childFirst, parentFirst, reparented };
+  for (Setup setup : {Setup::childFirst, Setup::parentFirst, Setup::reparented}) {
+    SCOPED_TRACE(static_cast<int>(setup));
+    Engine local;
+    PhysicsWorld& world = installPhysics(local);
+    GameObject& carrier = object("Carrier", {0, 0, 0});
+    box(carrier, Vector3::one());
+    GameObject& rider =
+        object("Rider", {0, 0, 5}, setup == Setup::reparented ? nullptr : &carrier.transform());
+    box(rider, Vector3::one());
+    auto carry = [&] { mover(carrier, {6, 0, 0}); };
+    auto ride = [&] { rider.addComponent<Rigidbody>().isKinematic = true; };
+    if (setup == Setup::parentFirst) {
+      carry();
+      steps(1);
+      ride();
+    } else {
+      ride();
+      steps(1);
+      carry();
+    }
+    steps(2);
+    if (setup == Setup::reparented) rider.transform().setParent(&carrier.transform(), true);
+    steps(10);
+    const Vector3 at = rider.transform().position();
+    EXPECT_GT(at.x, 0.9f) << "carried along";
+    float height = 0;
+    EXPECT_EQ(below(world, at, &height), rider.getComponent<BoxCollider>());
+    EXPECT_NEAR(height, 0.5f, 1e-3f);
+    EXPECT_EQ(below(world, {at.x - 0.9f, 0, 5}), nullptr) << "not left behind";
+  }
+}
+
 }  // namespace
 }  // namespace curbside::testing
