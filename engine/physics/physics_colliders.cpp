@@ -2,6 +2,10 @@
 // their transforms, and the cheap check that skips static colliders nothing has moved.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/contact_tracker.h"
@@ -44,8 +48,16 @@ ChainPose chainPose(const Transform& from, const Transform* stop, Vector3 point)
 bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
   // Bit for bit: cheaper than float compares, and a change of sign of zero only costs a re-read.
   const Collider& c = *entry.collider;
-  return !c.isDestroying() && c.isTrigger == entry.trigger && sameBits(c.center, entry.center) &&
-         !c.shapeFieldsChanged();
+  if (c.isDestroying() || c.isTrigger != entry.trigger || !sameBits(c.center, entry.center))
+    return false;
+  switch (entry.shapeSize) {
+    case sizeof(Vector3):
+      return std::memcmp(entry.shape, entry.shapeSeen.data(), sizeof(Vector3)) == 0;
+    case sizeof(float):
+      return std::memcmp(entry.shape, entry.shapeSeen.data(), sizeof(float)) == 0;
+    default:
+      return !c.shapeFieldsChanged();
+  }
 }
 
 void PhysicsWorld::watch(Collider& c) {
@@ -58,6 +70,12 @@ void PhysicsWorld::watch(Collider& c) {
   if (!watchChain(c.gameObject().transform())) return;
   entry.trigger = c.isTrigger;
   entry.center = c.center;
+  // Just built or found unchanged, so the fields now are those of the build.
+  const std::span<const std::byte> shape = c.shapeFieldBytes();
+  const bool plain = shape.size() == sizeof(Vector3) || shape.size() == sizeof(float);
+  entry.shapeSize = plain ? static_cast<std::uint8_t>(shape.size()) : 0;
+  entry.shape = plain ? shape.data() : nullptr;
+  if (plain) std::copy(shape.begin(), shape.end(), entry.shapeSeen.begin());
   entry.watched = true;
 }
 

@@ -158,7 +158,10 @@ class PhysicsWorld : public EngineSystem, private TransformWatch {
     Collider* collider;
     bool watched = false;
     bool trigger = false;
+    std::uint8_t shapeSize = 0;  // of its shape's plain fields, or 0 to ask the collider
     Vector3 center;
+    const std::byte* shape = nullptr;
+    std::array<std::byte, sizeof(Vector3)> shapeSeen{};
   };
 
   void add(Collider& collider);
