@@ -171,18 +171,27 @@ bool readEvent(const nlohmann::json& j, const std::string& at, AnimationEvent& o
   return true;
 }
 
-// The value a property drives; Euler angles collect in the target's own copy.
-float* channelOf(AnimatedProperty property, Transform& t, Vector3& euler, MeshRenderer* renderer) {
-  auto axis = [](Vector3& v, int i) { return i == 0 ? &v.x : i == 1 ? &v.y : &v.z; };
+// Sets the value a property drives; Euler angles collect in the target's own copy.
+void setChannel(AnimatedProperty property, Transform& t, Vector3& euler, MeshRenderer* renderer,
+                float value) {
+  auto axis = [](Vector3& v, int i) -> float& { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
   static_assert(static_cast<int>(AnimatedProperty::colorR) == 9, "channels are grouped by three");
   const int i = static_cast<int>(property);
-  if (i < 3) return axis(t.localPosition, i);
-  if (i < 6) return axis(euler, i - 3);
-  if (i < 9) return axis(t.localScale, i - 6);
-  if (!renderer) return nullptr;
-  Color& c = renderer->material().color;
-  float* channels[] = {&c.r, &c.g, &c.b, &c.a};
-  return channels[i - 9];
+  if (i < 3) {
+    Vector3 position = t.localPosition();
+    axis(position, i) = value;
+    t.setLocalPosition(position);
+  } else if (i < 6) {
+    axis(euler, i - 3) = value;
+  } else if (i < 9) {
+    Vector3 scale = t.localScale();
+    axis(scale, i - 6) = value;
+    t.setLocalScale(scale);
+  } else if (renderer) {
+    Color& c = renderer->material().color;
+    float* channels[] = {&c.r, &c.g, &c.b, &c.a};
+    *channels[i - 9] = value;
+  }
 }
 
 // Whether an event's argument fits an operation, converted where an int stands for a float.
@@ -450,8 +459,8 @@ void Animator::sample() {
     Transform* tr = target.transform.get();
     if (!tr) continue;
     const AnimationBinding& binding = clip.curves[b.curve];
-    if (float* channel = channelOf(binding.property, *tr, target.euler, target.renderer.get()))
-      *channel = binding.curve.evaluate(t);
+    setChannel(binding.property, *tr, target.euler, target.renderer.get(),
+               binding.curve.evaluate(t));
   }
   // Rotation is written whole, so channels without curves keep their angles exactly.
   for (Target& target : targets_)

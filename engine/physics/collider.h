@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ class Collider : public Behaviour {
   virtual std::unique_ptr<btCollisionShape> buildShape(Vector3 scale, std::string& error) = 0;
   // True when a field differs from those of the last build.
   virtual bool shapeFieldsChanged() const = 0;
+  // The shape's fields, where they are a few plain bytes compared bit for bit: the physics step
+  // compares them itself, without a call. Empty where shapeFieldsChanged() must decide.
+  virtual std::span<const std::byte> shapeFieldBytes() const { return {}; }
 
  private:
   friend class PhysicsWorld;
@@ -96,6 +100,9 @@ class BoxCollider : public Collider {
   bool shapeFieldsChanged() const override {
     return std::memcmp(&size, &builtSize_, sizeof size) != 0;
   }
+  std::span<const std::byte> shapeFieldBytes() const override {
+    return std::as_bytes(std::span(&size, 1));
+  }
 
  private:
   Vector3 builtSize_;
@@ -110,6 +117,9 @@ class SphereCollider : public Collider {
   std::unique_ptr<btCollisionShape> buildShape(Vector3 scale, std::string& error) override;
   bool shapeFieldsChanged() const override {
     return std::memcmp(&radius, &builtRadius_, sizeof radius) != 0;
+  }
+  std::span<const std::byte> shapeFieldBytes() const override {
+    return std::as_bytes(std::span(&radius, 1));
   }
 
  private:

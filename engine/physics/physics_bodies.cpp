@@ -42,10 +42,12 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
     // Game code moved the object: the body jumps there, keeping its velocity.
     if (position != b.seenPosition_ || rotation != b.seenRotation_)
       placeBody(b, position, rotation, true);
-    if (position == b.seenPosition_ && rotation == b.seenRotation_)
+    if (position == b.seenPosition_ && rotation == b.seenRotation_) {
       keepSeenChain(b);
-    else
+    } else {
       b.seenChainLength_ = 0;  // not placed (a pose that is not finite): looked at again
+      b.chainWatched_ = false;
+    }
   }
   // A sync between steps (for ray casts) must not lose the pose the last step started from.
   if (stepping_) {
@@ -65,27 +67,35 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
   t.setPositionAndRotation(targetPosition, targetRotation);
   placeBody(b, t.position(), t.rotation(), true);
   b.seenChainLength_ = 0;
+  b.chainWatched_ = false;
   b.previousPosition_ = b.seenPosition_;
   b.previousRotation_ = b.seenRotation_;
 }
 
 void PhysicsWorld::keepSeenChain(Rigidbody& b) {
+  b.chainWatched_ = watchChain(b.transform());
+  // A body below another sees the other's write-backs as moves of its own chain.
+  if (b.chainWatched_) {
+    for (const Transform* t = b.transform().parent(); t; t = t->parent())
+      if (watched_[t->watchSlot].body) nestedBodies_ = true;
+  }
   b.seenChainLength_ = 0;
   std::uint8_t length = 0;
   for (const Transform* t = &b.transform(); t; t = t->parent()) {
     if (length == b.seenChain_.size()) return;  // too deep: worked out at every step
-    b.seenChain_[length++] = {t, t->localPosition, t->localRotation, t->localScale};
+    b.seenChain_[length++] = {t, t->localPosition(), t->localRotation(), t->localScale()};
   }
   b.seenChainLength_ = length;
 }
 
 bool PhysicsWorld::seenChainKept(const Rigidbody& b) {
+  if (b.chainWatched_) return true;
   if (b.seenChainLength_ == 0) return false;
   const Transform* t = b.seenChain_[0].transform;
   for (int i = 0; i < b.seenChainLength_; ++i, t = t->parent()) {
     const Rigidbody::ChainLink& link = b.seenChain_[i];
-    if (t != link.transform || !sameBits(t->localPosition, link.position) ||
-        !sameBits(t->localRotation, link.rotation) || !sameBits(t->localScale, link.scale))
+    if (t != link.transform || !sameBits(t->localPosition(), link.position) ||
+        !sameBits(t->localRotation(), link.rotation) || !sameBits(t->localScale(), link.scale))
       return false;
   }
   return t == nullptr;
@@ -284,6 +294,7 @@ void PhysicsWorld::rest(Rigidbody& b) {
   btVector3 low, high;
   rb.getCollisionShape()->getAabb(rb.getWorldTransform(), low, high);
   b.restingLeaf_ = bullet_->resting.insert(btDbvtVolume::FromMM(low, high), &b);
+  ++restedCount_;
 }
 
 // A set-aside body is a moving one again, out of the resting tree; the caller puts it back.
@@ -349,11 +360,11 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
   // Within this of a moving body's bounds, swept over the step, a body set aside wakes: more than
   // Bullet's own reach for pairs, so it is back before anything could touch it.
   constexpr btScalar kReach = 0.15f;
+  // Looked for with this much room to spare, so a body moving on finds the room clear for a while.
+  constexpr btScalar kRoom = 1.0f;
   struct Near : btDbvt::ICollide {
-    std::vector<Rigidbody*> found;
-    void Process(const btDbvtNode* leaf) override {
-      found.push_back(static_cast<Rigidbody*>(leaf->data));
-    }
+    std::vector<const btDbvtNode*> found;
+    void Process(const btDbvtNode* leaf) override { found.push_back(leaf); }
   };
   std::vector<Rigidbody*>& movers = movers_;
   movers.clear();
@@ -383,10 +394,30 @@ void PhysicsWorld::wakeNearMovers(double seconds) {
     high += ahead;
     const btScalar turn = rb.getAngularVelocity().length() * dt * (high - low).length() * 0.5f;
     const btVector3 reach(kReach + turn, kReach + turn, kReach + turn);
+    const btDbvtVolume wanted = btDbvtVolume::FromMM(low - reach, high + reach);
+    Rigidbody& mover = *movers[i];
+    std::array<float, 6>& clear = mover.clearBounds_;
+    if (mover.clearCount_ == restedCount_ &&
+        btDbvtVolume::FromMM(btVector3(clear[0], clear[1], clear[2]),
+                             btVector3(clear[3], clear[4], clear[5]))
+            .Contain(wanted))
+      continue;
+    const btVector3 room(kRoom, kRoom, kRoom);
+    const btVector3 roomLow = wanted.Mins() - room, roomHigh = wanted.Maxs() + room;
     Near near;
-    bullet_->resting.collideTV(bullet_->resting.m_root,
-                               btDbvtVolume::FromMM(low - reach, high + reach), near);
-    for (Rigidbody* b : near.found) {
+    bullet_->resting.collideTV(bullet_->resting.m_root, btDbvtVolume::FromMM(roomLow, roomHigh),
+                               near);
+    if (near.found.empty()) {
+      clear = {roomLow.x(), roomLow.y(), roomLow.z(), roomHigh.x(), roomHigh.y(), roomHigh.z()};
+      mover.clearCount_ = restedCount_;
+      continue;
+    }
+    mover.clearCount_ = 0;
+    // Those the wanted bounds meet, in the order a look with those alone would find them.
+    std::vector<Rigidbody*> found;
+    for (const btDbvtNode* leaf : near.found)
+      if (Intersect(leaf->volume, wanted)) found.push_back(static_cast<Rigidbody*>(leaf->data));
+    for (Rigidbody* b : found) {
       if (!b->resting_) continue;
       wake(*b);
       movers.push_back(b);
@@ -403,6 +434,9 @@ void PhysicsWorld::writeBack() {
     if (!b->inWorld_) continue;
     btRigidBody& rb = *b->body_;
     Transform& t = b->transform();
+    // Our own write moves no collider on the body, nor any static one (none hangs below a
+    // body), nor, unless one hangs below another, any other body.
+    const bool changedBefore = t.changeMarked();
     if (b->builtKinematic_) {
       if (!b->targetPosition_ && !b->targetRotation_) continue;
       t.setPositionAndRotation(b->targetPosition_.value_or(b->seenPosition_),
@@ -415,10 +449,11 @@ void PhysicsWorld::writeBack() {
       const Quaternion rotation = fromBullet(pose.getRotation());
       t.setPositionAndRotation(fromBullet(pose.getOrigin()) - rotation * b->comOffset_, rotation);
     }
+    if (!changedBefore && !nestedBodies_) forgetChange(t);
     // What the transform reads back, so the next step can tell game code's moves from ours.
     b->seenPosition_ = t.position();
     b->seenRotation_ = t.rotation();
-    keepSeenChain(*b);
+    if (!b->chainWatched_) keepSeenChain(*b);
   }
 }
 

@@ -2,6 +2,10 @@
 // their transforms, and the cheap check that skips static colliders nothing has moved.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/contact_tracker.h"
@@ -30,9 +34,9 @@ ChainPose chainPose(const Transform& from, const Transform* stop, Vector3 point)
   const Transform* t = &from;
   for (; t && t != stop; t = t->parent()) {
     out.position =
-        t->localRotation * Vector3::scale(t->localScale, out.position) + t->localPosition;
-    out.rotation = t->localRotation * out.rotation;
-    out.scale = Vector3::scale(t->localScale, out.scale);
+        t->localRotation() * Vector3::scale(t->localScale(), out.position) + t->localPosition();
+    out.rotation = t->localRotation() * out.rotation;
+    out.scale = Vector3::scale(t->localScale(), out.scale);
     out.chain = out.chain * 31 + reinterpret_cast<std::uintptr_t>(t);
   }
   out.reached = t == stop;
@@ -41,52 +45,37 @@ ChainPose chainPose(const Transform& from, const Transform* stop, Vector3 point)
 
 }  // namespace
 
-bool PhysicsWorld::unmoved(const ColliderEntry& entry, const ColliderEntry*& verified) {
+bool PhysicsWorld::unmoved(const ColliderEntry& entry) {
   // Bit for bit: cheaper than float compares, and a change of sign of zero only costs a re-read.
   const Collider& c = *entry.collider;
   if (c.isDestroying() || c.isTrigger != entry.trigger || !sameBits(c.center, entry.center))
     return false;
-  const Transform* t = entry.first;
-  for (int i = 0; i < entry.chainLength; ++i, t = t->parent()) {
-    const ChainLink& link = entry.links[i];
-    if (t != link.transform) return false;
-    // An ancestor another static collider has just been found unmoved under, at the same height:
-    // every watched collider is checked in every pass, so they all hold the same snapshot of it.
-    if (i > 0 && !entry.stop && verified) {
-      const int j = verified->chainLength - (entry.chainLength - i);
-      if (j >= 0 && verified->links[j].transform == t) {
-        t = nullptr;
-        break;
-      }
-    }
-    if (!sameBits(t->localPosition, link.position) || !sameBits(t->localRotation, link.rotation) ||
-        !sameBits(t->localScale, link.scale))
-      return false;
+  switch (entry.shapeSize) {
+    case sizeof(Vector3):
+      return std::memcmp(entry.shape, entry.shapeSeen.data(), sizeof(Vector3)) == 0;
+    case sizeof(float):
+      return std::memcmp(entry.shape, entry.shapeSeen.data(), sizeof(float)) == 0;
+    default:
+      return !c.shapeFieldsChanged();
   }
-  if (t != entry.stop) return false;
-  if (entry.stop && !sameBits(entry.stop->lossyScale(), entry.stopScale)) return false;
-  if (c.shapeFieldsChanged()) return false;
-  if (!entry.stop) verified = &entry;
-  return true;
 }
 
 void PhysicsWorld::watch(Collider& c) {
   ColliderEntry& entry = colliders_[c.slot_];
   entry.watched = false;
-  // Watched until anything between it and its body (or the root) moves, or the body's scale.
+  // Watched until anything between it and the root moves, or its own fields change.
   if (c.world_ != this || !c.attached_ || c.needsAttach_) return;
   if (c.body_ && !c.body_->inWorld_) return;
+  // Held by another world's watch: checked the long way.
+  if (!watchChain(c.gameObject().transform())) return;
   entry.trigger = c.isTrigger;
   entry.center = c.center;
-  entry.chainLength = 0;
-  entry.first = &c.gameObject().transform();
-  entry.stop = c.body_ ? &c.body_->transform() : nullptr;
-  entry.stopScale = entry.stop ? entry.stop->lossyScale() : Vector3::one();
-  for (const Transform* t = entry.first; t != entry.stop; t = t->parent()) {
-    // Too deep, or a body no longer above it: checked the long way.
-    if (!t || entry.chainLength == entry.links.size()) return;
-    entry.links[entry.chainLength++] = {t, t->localPosition, t->localRotation, t->localScale};
-  }
+  // Just built or found unchanged, so the fields now are those of the build.
+  const std::span<const std::byte> shape = c.shapeFieldBytes();
+  const bool plain = shape.size() == sizeof(Vector3) || shape.size() == sizeof(float);
+  entry.shapeSize = plain ? static_cast<std::uint8_t>(shape.size()) : 0;
+  entry.shape = plain ? shape.data() : nullptr;
+  if (plain) std::copy(shape.begin(), shape.end(), entry.shapeSeen.begin());
   entry.watched = true;
 }
 

@@ -74,8 +74,8 @@ void PhysicsWorld::drawnPose(const Transform& transform, Vector3& position,
       return;
     }
     localPosition =
-        t->localPosition + t->localRotation * Vector3::scale(t->localScale, localPosition);
-    localRotation = t->localRotation * localRotation;
+        t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), localPosition);
+    localRotation = t->localRotation() * localRotation;
   }
   position = transform.position();
   rotation = transform.rotation();

@@ -54,6 +54,7 @@ PhysicsWorld::PhysicsWorld()
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  unwatchAll();
   contacts_->clear();
   for (Rigidbody* b : bodies_) {
     takeOutOfWorld(*b);
@@ -107,7 +108,12 @@ void PhysicsWorld::add(Rigidbody& b) {
   bodies_.push_back(&b);
   toAwake(b);
   b.serial_ = nextSerial_++;
+  b.clearCount_ = 0;
+  b.chainWatched_ = false;
+  for (Rigidbody* other : b.gameObject().getComponentsInChildren<Rigidbody>(true))
+    if (other != &b && other->world_ == this) nestedBodies_ = true;
   b.needsBuild_ = true;
+  noteBody(b, true);
   markSubtree(b.transform());
 }
 
@@ -122,6 +128,7 @@ void PhysicsWorld::remove(Rigidbody& b, bool notify) {
     detach(*c);
   }
   dropBody(b);
+  noteBody(b, false);
   b.world_ = nullptr;
   b.serial_ = 0;
   b.needsBuild_ = true;
@@ -150,10 +157,10 @@ void PhysicsWorld::syncTransforms() {
     }
     ++i;
   }
-  const ColliderEntry* verified = nullptr;
+  takeChanges();
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
     // Most colliders are static zones nothing has touched: a few compares each.
-    if (colliders_[i].watched && unmoved(colliders_[i], verified)) continue;
+    if (colliders_[i].watched && unmoved(colliders_[i])) continue;
     syncCollider(*colliders_[i].collider);
   }
   std::vector<Collider*> leaving;

@@ -53,7 +53,7 @@ class PhysicsWorld;
 // Adds the physics world to an engine, once; components find it through the running engine.
 PhysicsWorld& installPhysics(Engine& engine);
 
-class PhysicsWorld : public EngineSystem {
+class PhysicsWorld : public EngineSystem, private TransformWatch {
  public:
   static constexpr float kGravity = -9.81f;
   static constexpr double kSubstep = 1.0 / 120.0;
@@ -151,26 +151,17 @@ class PhysicsWorld : public EngineSystem {
   static bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
-  // A registered collider and, once placed, what its unmoved check compares: its base fields and
-  // the local poses up its chain of transforms, to the root for a static one; for one on a body,
-  // to the body (whose own moves do not move it on the body) and the body's scale. Kept apart
-  // from the collider so the scan over thousands of static zones reads little memory.
-  struct ChainLink {
-    const Transform* transform;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
-  };
+  // A registered collider and, while watched, the base fields its unmoved check compares. Its
+  // chain of transforms, up to the root, is watched instead: a change anywhere on it stops the
+  // watch (transformChanged), so the scan over thousands of static zones reads little memory.
   struct ColliderEntry {
     Collider* collider;
     bool watched = false;
     bool trigger = false;
-    std::uint8_t chainLength = 0;
-    const Transform* first = nullptr;
-    const Transform* stop = nullptr;  // the body's transform, or null
-    Vector3 stopScale;
+    std::uint8_t shapeSize = 0;  // of its shape's plain fields, or 0 to ask the collider
     Vector3 center;
-    std::array<ChainLink, 6> links;  // deep enough for a course's pieces
+    const std::byte* shape = nullptr;
+    std::array<std::byte, sizeof(Vector3)> shapeSeen{};
   };
 
   void add(Collider& collider);
@@ -192,10 +183,19 @@ class PhysicsWorld : public EngineSystem {
   void detach(Collider& collider);
   Rigidbody* findBody(const Collider& collider) const;
   void requestAttach(Collider& collider);
-  // `verified`: the last static collider found unmoved in this pass, whose chain up from any
-  // shared transform need not be read again.
-  static bool unmoved(const ColliderEntry& entry, const ColliderEntry*& verified);
+  static bool unmoved(const ColliderEntry& entry);
   void watch(Collider& collider);
+  // Transforms changed since the last sync (physics_watch.cpp): the colliders below them are
+  // looked at again. Watching a chain fails where another watch holds a transform on it.
+  void transformChanged(Transform& transform) override;
+  void transformGone(Transform& transform) override;
+  bool watchChain(Transform& from);
+  void takeChanges();
+  // For the world's own writes to a transform, which need no second look.
+  void forgetChange(Transform& transform);
+  void unwatchAll();
+  // Keeps watched_ told of the body on a watched transform's object.
+  void noteBody(Rigidbody& body, bool present);
   bool buildShape(Collider& collider, Vector3 scale);
   void placeStatic(Collider& collider);
   void removeFrom(btCollisionWorld& world, btCollisionObject* object);
@@ -203,7 +203,7 @@ class PhysicsWorld : public EngineSystem {
   void syncBody(Rigidbody& body);
   void buildBody(Rigidbody& body);
   // The body's chain of local poses kept with its seen pose, and whether it still holds.
-  static void keepSeenChain(Rigidbody& body);
+  void keepSeenChain(Rigidbody& body);
   static bool seenChainKept(const Rigidbody& body);
   void applyBodyFields(Rigidbody& body);
   void placeBody(Rigidbody& body, Vector3 position, Quaternion rotation, bool teleport);
@@ -238,11 +238,22 @@ class PhysicsWorld : public EngineSystem {
   std::chrono::nanoseconds bulletTime_{0};
   int nextCallbackId_ = 1;
   int nextSerial_ = 1;
-  int triggerCount_ = 0;  // trigger colliders placed in the trigger world
-  int restingCount_ = 0;  // bodies set aside by rest()
+  int triggerCount_ = 0;           // trigger colliders placed in the trigger world
+  int restingCount_ = 0;           // bodies set aside by rest()
+  std::uint32_t restedCount_ = 1;  // times rest() has run, from 1
   bool stepping_ = false;
   bool syncing_ = false;
   std::vector<Collider*> leaving_;
+  // A watched transform and the registered body on its object, if any, with the world scale
+  // the colliders below were last looked at with.
+  struct Watched {
+    Transform* transform;
+    Rigidbody* body;
+    Vector3 scale;
+  };
+  std::vector<Watched> watched_;  // each transform knows its place here (watchSlot)
+  std::vector<Transform*> changedTransforms_;
+  bool nestedBodies_ = false;  // a body has been seen below another (or two on one object)
   // Interpolation: on or off, and the last step's moves ordered by transform.
   bool interpolate_ = true;
   std::vector<Move> moves_;

@@ -119,6 +119,10 @@ class Rigidbody : public Component {
   bool mayRest_ = true;  // false for a chassis whose wheels push it every substep
   bool placed_ = false;  // moved by placeBody since the last look for bodies at rest nearby
   bool poked_ = false;   // woken by a call since it was set aside
+  // Bounds found clear of bodies at rest, while no body has been set aside since (the world's
+  // count of them was clearCount_; 0 for none): the look around stays inside them for nothing.
+  std::array<float, 6> clearBounds_{};
+  std::uint32_t clearCount_ = 0;
   void poke();
   // The fields as last applied to Bullet, and the centre of mass in use.
   float builtMass_ = 0;
@@ -140,6 +144,9 @@ class Rigidbody : public Component {
   Quaternion seenRotation_;
   std::array<ChainLink, 4> seenChain_{};
   std::uint8_t seenChainLength_ = 0;  // 0: not kept, the pose is worked out at every step
+  // Its chain is watched and nothing on it has changed since the seen pose was kept: no need
+  // even to compare the chain kept.
+  bool chainWatched_ = false;
   Vector3 previousPosition_;
   Quaternion previousRotation_;
   std::optional<Vector3> targetPosition_;

@@ -69,7 +69,7 @@ void ParticleBurst::emit(Vector3 point, Vector3 direction) {
     p.velocity = dir * (speed * random_.range(0.5f, 1.0f));
     p.age = 0;
     o->transform().setPosition(point);
-    o->transform().localScale = Vector3::one() * size_;
+    o->transform().setLocalScale(Vector3::one() * size_);
     o->setActive(true);
   }
   flying_ = static_cast<int>(pieces_.size());
@@ -109,11 +109,12 @@ void ParticleBurst::update() {
         columns[2] = own.inverseTransformPoint(Vector3::forward()) - origin;
         mapped = true;
       }
-      t.localPosition += columns[0] * move.x + columns[1] * move.y + columns[2] * move.z;
+      t.setLocalPosition(t.localPosition() + columns[0] * move.x + columns[1] * move.y +
+                         columns[2] * move.z);
     } else {
       t.setPosition(t.position() + move);
     }
-    t.localScale = Vector3::one() * (size_ * (1 - p.age / life));
+    t.setLocalScale(Vector3::one() * (size_ * (1 - p.age / life)));
   }
 }
 

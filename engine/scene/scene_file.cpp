@@ -117,9 +117,15 @@ void SceneBuilder::applyObjectHeader(const nlohmann::json& node, GameObject& obj
   bool active = object.activeSelf();
   read("active", active);
   object.setActive(active);
-  read("position", object.transform().localPosition);
-  read("rotation", object.transform().localRotation);
-  read("scale", object.transform().localScale);
+  Transform& t = object.transform();
+  Vector3 position = t.localPosition(), scale = t.localScale();
+  Quaternion rotation = t.localRotation();
+  read("position", position);
+  read("rotation", rotation);
+  read("scale", scale);
+  t.setLocalPosition(position);
+  t.setLocalRotation(rotation);
+  t.setLocalScale(scale);
   context_.setField({});
 }
 

@@ -8,6 +8,21 @@
 
 namespace curbside {
 
+Transform::~Transform() {
+  if (watch_) watch_->transformGone(*this);
+}
+
+bool Transform::watch(TransformWatch& watch) {
+  if (watch_ && watch_ != &watch) return false;
+  watch_ = &watch;
+  return true;
+}
+
+void Transform::unwatch() {
+  watch_ = nullptr;
+  changeMarked_ = false;
+}
+
 void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   if (newParent == parent_) return;
   for (Transform* t = newParent; t; t = t->parent_) {
@@ -24,13 +39,14 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
   }
+  changed();
   if (keepWorldPose) {
     setPosition(worldPosition);
     setRotation(worldRotation);
     Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3::one();
     auto divide = [](float a, float b) { return b == 0 ? a : a / b; };
-    localScale = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
-                  divide(worldScale.z, parentScale.z)};
+    setLocalScale({divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                   divide(worldScale.z, parentScale.z)});
   }
 }
 
@@ -89,16 +105,16 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 }
 
 void Transform::setPosition(Vector3 world) {
-  localPosition = parent_ ? parent_->inverseTransformPoint(world) : world;
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 void Transform::setRotation(Quaternion world) {
-  localRotation =
-      parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
+  setLocalRotation(parent_ ? (parent_->rotation().inverse() * world).normalized()
+                           : world.normalized());
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::scale(parent_->lossyScale(), localScale) : localScale;
+  return parent_ ? Vector3::scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
 void Transform::setPositionAndRotation(Vector3 p, Quaternion r) {
@@ -109,7 +125,7 @@ void Transform::setPositionAndRotation(Vector3 p, Quaternion r) {
 void Transform::rotate(Vector3 eulerDegrees, Space relativeTo) {
   Quaternion turn = Quaternion::euler(eulerDegrees);
   if (relativeTo == Space::self) {
-    localRotation = (localRotation * turn).normalized();
+    setLocalRotation((localRotation_ * turn).normalized());
   } else {
     setRotation(turn * rotation());
   }
@@ -118,7 +134,7 @@ void Transform::rotate(Vector3 eulerDegrees, Space relativeTo) {
 void Transform::rotate(Vector3 axis, float degrees, Space relativeTo) {
   Quaternion turn = Quaternion::angleAxis(degrees, axis);
   if (relativeTo == Space::self) {
-    localRotation = (localRotation * turn).normalized();
+    setLocalRotation((localRotation_ * turn).normalized());
   } else {
     setRotation(turn * rotation());
   }
@@ -142,9 +158,9 @@ void Transform::lookAt(Vector3 worldPoint, Vector3 worldUp) {
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
   Vector3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
-  p = localRotation.inverse() * (p - localPosition);
+  p = localRotation_.inverse() * (p - localPosition_);
   auto divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-  return {divide(p.x, localScale.x), divide(p.y, localScale.y), divide(p.z, localScale.z)};
+  return {divide(p.x, localScale_.x), divide(p.y, localScale_.y), divide(p.z, localScale_.z)};
 }
 
 }  // namespace curbside

@@ -24,9 +24,9 @@ void copyObject(const GameObject& original, GameObject* parent, DetachedTree& tr
   copy.layer = original.layer;
   copy.setActive(original.activeSelf());
   const Transform& from = original.transform();
-  copy.transform().localPosition = from.localPosition;
-  copy.transform().localRotation = from.localRotation;
-  copy.transform().localScale = from.localScale;
+  copy.transform().setLocalPosition(from.localPosition());
+  copy.transform().setLocalRotation(from.localRotation());
+  copy.transform().setLocalScale(from.localScale());
   table.add(&original, &copy);
   table.add(&from, &copy.transform());
   for (const auto& component : original.components()) {
@@ -62,11 +62,11 @@ GameObject& World::instantiate(const GameObject& original, Transform* parent, bo
   GameObject& copy = *tree.roots.front();
   // The pose is settled before the copy goes live, so its awake hooks see where it is.
   if (!parent) {
-    copy.transform().localPosition = worldPosition;
-    copy.transform().localRotation = worldRotation;
+    copy.transform().setLocalPosition(worldPosition);
+    copy.transform().setLocalRotation(worldRotation);
   } else if (!keepLocal) {
-    copy.transform().localPosition = parent->inverseTransformPoint(worldPosition);
-    copy.transform().localRotation = (parent->rotation().inverse() * worldRotation).normalized();
+    copy.transform().setLocalPosition(parent->inverseTransformPoint(worldPosition));
+    copy.transform().setLocalRotation((parent->rotation().inverse() * worldRotation).normalized());
   }
   adopt(std::move(tree), parent ? nullptr : activeScene_, parent);
   return copy;

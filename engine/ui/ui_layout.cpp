@@ -225,7 +225,7 @@ UiPlacement placeChild(const UiPlacement& parent, const GameObject& child, const
     r = Rect(pivot.x - size.x * rt->pivot.x, pivot.y - size.y * rt->pivot.y, size.x, size.y);
   }
   // The object's own scale grows or shrinks it about its pivot, children included.
-  Vector3 local = child.transform().localScale;
+  Vector3 local = child.transform().localScale();
   Vector2 pivot{r.x + r.width * rt->pivot.x, r.y + r.height * rt->pivot.y};
   r = Rect(pivot.x - (pivot.x - r.x) * local.x, pivot.y - (pivot.y - r.y) * local.y,
            r.width * local.x, r.height * local.y);

@@ -57,14 +57,14 @@ Mesh* builtInMesh(const char* name) {
 GameObject& child(Transform& parent, std::string name, Vector3 localPosition,
                   Quaternion localRotation = {}) {
   GameObject& object = GameObject::create(std::move(name), &parent);
-  object.transform().localPosition = localPosition;
-  object.transform().localRotation = localRotation;
+  object.transform().setLocalPosition(localPosition);
+  object.transform().setLocalRotation(localRotation);
   return object;
 }
 
 // A shape drawn at `scale` on its own object, so colliders elsewhere keep their own sizes.
 MeshRenderer& model(GameObject& object, const char* mesh, Vector3 scale, Material* material) {
-  object.transform().localScale = scale;
+  object.transform().setLocalScale(scale);
   MeshRenderer& renderer = object.addComponent<MeshRenderer>();
   renderer.mesh = builtInMesh(mesh);
   renderer.sharedMaterial = material;
@@ -168,7 +168,9 @@ void CourseBuilder::buildPiece(const CoursePiece& piece, std::size_t index, Tran
     case PieceBehaviour::finish: {
       const Vector3 s = piece.size;
       object.tag = CarHandler::kFinishTag;
-      object.transform().localPosition.y = s.y / 2;
+      Vector3 raised = object.transform().localPosition();
+      raised.y = s.y / 2;
+      object.transform().setLocalPosition(raised);
       model(object, "Box", s, kitMaterial(entry.material));
       const float tall = kZoneHeight / s.y;
       box(object, {1, tall, 1}, {0, tall / 2, 0}, true);
@@ -219,7 +221,9 @@ void CourseBuilder::buildPlain(const CoursePiece& piece, const KitEntry& entry,
 void CourseBuilder::buildHazard(const CoursePiece& piece, const KitEntry& entry, GameObject& zone) {
   // The mesh sits on the zone's own object: running out of health repaints it.
   const Vector3 s = piece.size;
-  zone.transform().localPosition.y = s.y / 2;
+  Vector3 raised = zone.transform().localPosition();
+  raised.y = s.y / 2;
+  zone.transform().setLocalPosition(raised);
   model(zone, "Box", s, kitMaterial(entry.material));
   const float tall = kZoneHeight / s.y;
   box(zone, {1, tall, 1}, {0, tall / 2, 0}, true);
@@ -258,7 +262,9 @@ void CourseBuilder::buildPickup(const CoursePiece& piece, const KitEntry& entry,
                                 GameObject& token) {
   // A coin standing on its rim, turning slowly so it catches the eye.
   const Vector3 s = piece.size;
-  token.transform().localPosition.y = 0.2f + s.y / 2;
+  Vector3 raised = token.transform().localPosition();
+  raised.y = 0.2f + s.y / 2;
+  token.transform().setLocalPosition(raised);
   token.tag = picups::kPickupTag;
   // The coin turns inside a still holder, so its trigger never has to follow it.
   GameObject& spin = child(token.transform(), "Spin", {});
@@ -286,8 +292,8 @@ void CourseBuilder::buildLane(const CoursePiece& piece, const KitEntry& entry, G
   GameObject* original = kitPrefab(entry.prefab);
   if (!original) return;
   GameObject& mover = Engine::current().world().instantiate(*original, &lane.transform(), true);
-  mover.transform().localPosition = {};
-  mover.transform().localRotation = {};
+  mover.transform().setLocalPosition({});
+  mover.transform().setLocalRotation({});
   const float perFrame = pieceSpeed(piece, entry) / 60;  // their motion is per rendered frame
   if (auto* drive = mover.getComponent<forward>()) drive->speed = perFrame;
   if (auto* halting = mover.getComponent<treficcr>()) halting->speed = perFrame;
@@ -309,8 +315,8 @@ void CourseBuilder::buildMover(const CoursePiece& piece, const KitEntry& entry, 
   GameObject* original = kitPrefab(entry.prefab);
   if (!original) return;
   GameObject& copy = Engine::current().world().instantiate(*original, &gate.transform(), true);
-  copy.transform().localPosition = {};
-  copy.transform().localRotation = {};
+  copy.transform().setLocalPosition({});
+  copy.transform().setLocalRotation({});
   const Vector3 s = piece.size;
   const float speed = pieceSpeed(piece, entry);
   Transform* part = copy.transform().find("Part");
@@ -318,8 +324,8 @@ void CourseBuilder::buildMover(const CoursePiece& piece, const KitEntry& entry, 
     Log::error("course: prefab \"" + entry.prefab + "\" has no child \"Part\" to move");
     return;
   }
-  part->localScale = s;
-  part->localPosition = {0, s.y / 2 + 0.05f, 0};
+  part->setLocalScale(s);
+  part->setLocalPosition({0, s.y / 2 + 0.05f, 0});
   if (auto* turning = part->gameObject().getComponent<RotateHurdles>())
     turning->yAngle = speed / 60;  // degrees per rendered frame
   if (auto* sliding = part->gameObject().getComponent<Move_AtoB_then_BtoA>()) {
@@ -336,10 +342,10 @@ void CourseBuilder::buildRing(const CoursePiece& piece, const KitEntry& entry, G
   GameObject* original = kitPrefab(entry.prefab);
   if (!original) return;
   GameObject& hub = Engine::current().world().instantiate(*original, &ring.transform(), true);
-  hub.transform().localPosition = {};
-  hub.transform().localRotation = {};
+  hub.transform().setLocalPosition({});
+  hub.transform().setLocalRotation({});
   const float radius = std::max(piece.size.x / 2, 1.0f);
-  if (Transform* car = hub.transform().find("Part")) car->localPosition = {radius, 0, 0};
+  if (Transform* car = hub.transform().find("Part")) car->setLocalPosition({radius, 0, 0});
   if (auto* spin = hub.getComponent<treficcr>()) {
     spin->ifTire = true;
     spin->whichposition = {0, -1, 0};

@@ -96,7 +96,7 @@ void TokenCounter::update() {
   int taken = 0;
   for (const Ref<GameObject>& ref : tokens_) {
     const GameObject* token = ref.get();
-    if (!token || token->isDestroying() || token->transform().localScale == Vector3::zero())
+    if (!token || token->isDestroying() || token->transform().localScale() == Vector3::zero())
       ++taken;
   }
   if (taken > taken_) {

@@ -89,7 +89,7 @@ void atractor::reflect(TypeInfo<atractor>& t) {
 
 void Move_AtoB_then_BtoA::update() {
   t += GameClock::deltaTime() * speed;
-  transform().localPosition = Vector3::lerp(pointA, pointB, std::clamp(t, 0.0f, 1.0f));
+  transform().setLocalPosition(Vector3::lerp(pointA, pointB, std::clamp(t, 0.0f, 1.0f)));
   if (t >= 1) {
     t = 0;
     std::swap(pointA, pointB);

@@ -50,7 +50,7 @@ void picups::start() {
 void picups::onTriggerEnter(Collider& other) {
   if (!carriesTag(other, kPlayerTag) || !compareTag(kPickupTag)) return;
   if (maudiosource) maudiosource->play();
-  transform().localScale = Vector3::zero();
+  transform().setLocalScale(Vector3::zero());
   world().destroy(gameObject(), 1);
 }
 

@@ -60,9 +60,9 @@ class Placer {
   MeshRenderer& put(const char* name, const char* meshName, Vector3 at, Vector3 size, Material* m,
                     float heading = 0) {
     GameObject& object = GameObject::create(name, &root_);
-    object.transform().localPosition = at;
-    object.transform().localRotation = Quaternion::euler(0, heading, 0);
-    object.transform().localScale = size;
+    object.transform().setLocalPosition(at);
+    object.transform().setLocalRotation(Quaternion::euler(0, heading, 0));
+    object.transform().setLocalScale(size);
     MeshRenderer& r = object.addComponent<MeshRenderer>();
     r.mesh = mesh(meshName);
     r.sharedMaterial = m;

@@ -334,7 +334,7 @@ void DailyRewardsInterface::UpdateUI() {
     Transform& tileTransform = tile->transform();
     if (dailyRewardsGroup && tileTransform.parent() != &dailyRewardsGroup->transform())
       tileTransform.setParent(&dailyRewardsGroup->transform(), false);
-    tileTransform.localScale = Vector3(1, 1, 0);
+    tileTransform.setLocalScale(Vector3(1, 1, 0));
     tile->day = i + 1;
     if (tile->day <= 6)
       tile->rewardText = std::to_string(tile->rewardedCoins) +

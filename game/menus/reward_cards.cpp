@@ -50,8 +50,10 @@ std::int32_t wrappedSum(std::int32_t a, std::int32_t b) {
 GameObject& layOutCopy(World& world, const GameObject& original, GameObject& container) {
   GameObject& copy = world.instantiate(original, &container.transform(), true);
   copy.transform().setAsLastSibling();
-  copy.transform().localScale = Vector3::one();
-  copy.transform().localPosition.z = 0;
+  copy.transform().setLocalScale(Vector3::one());
+  Vector3 flat = copy.transform().localPosition();
+  flat.z = 0;
+  copy.transform().setLocalPosition(flat);
   return copy;
 }
 

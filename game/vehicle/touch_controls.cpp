@@ -78,7 +78,7 @@ void SteeringWheel::onDisable() {
 
 void SteeringWheel::showAngle() {
   // Positive roll turns clockwise on screen (z points into it).
-  transform().localRotation = Quaternion::euler(0, 0, angle_);
+  transform().setLocalRotation(Quaternion::euler(0, 0, angle_));
 }
 
 void SteeringWheel::contribute(DrivingInput& input) const {

@@ -36,14 +36,14 @@ void placeWheel(Transform& model, const Transform& chassis, const RaycastVehicle
   auto divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
   for (std::size_t i = count; i-- > 0;) {
     const Transform& t = *between[i];
-    const Quaternion undo = t.localRotation.inverse();
-    const Vector3 p = undo * (position - t.localPosition);
-    position = {divide(p.x, t.localScale.x), divide(p.y, t.localScale.y),
-                divide(p.z, t.localScale.z)};
+    const Quaternion undo = t.localRotation().inverse();
+    const Vector3 p = undo * (position - t.localPosition());
+    position = {divide(p.x, t.localScale().x), divide(p.y, t.localScale().y),
+                divide(p.z, t.localScale().z)};
     rotation = undo * rotation;
   }
-  model.localPosition = position;
-  model.localRotation = count == 0 ? rotation : rotation.normalized();
+  model.setLocalPosition(position);
+  model.setLocalRotation(count == 0 ? rotation : rotation.normalized());
 }
 
 // Full force up to a band below the limit, then falling to none at it.

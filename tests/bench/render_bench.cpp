@@ -72,25 +72,25 @@ struct Bench {
     Mesh* box = engine.assets().find<Mesh>("Box");
     for (int i = 0; i < 2000; ++i) {
       GameObject& o = GameObject::create("Prop");
-      o.transform().localPosition = {static_cast<float>(i % 50) * 2.0f - 50.0f, 0.5f,
-                                     static_cast<float>(i / 50) * 2.0f - 10.0f};
+      o.transform().setLocalPosition({static_cast<float>(i % 50) * 2.0f - 50.0f, 0.5f,
+                                      static_cast<float>(i / 50) * 2.0f - 10.0f});
       MeshRenderer& r = o.addComponent<MeshRenderer>();
       r.mesh = Ref<Mesh>(box);
       props.push_back(&r);
       r.sharedMaterial = Ref<Material>(materials[i % 20].get());
     }
     GameObject& ground = GameObject::create("Ground");
-    ground.transform().localScale = {200, 1, 200};
+    ground.transform().setLocalScale({200, 1, 200});
     MeshRenderer& g = ground.addComponent<MeshRenderer>();
     g.mesh = Ref<Mesh>(engine.assets().find<Mesh>("Plane"));
     g.sharedMaterial = Ref<Material>(materials[0].get());
     GameObject& sun = GameObject::create("Sun");
-    sun.transform().localRotation = Quaternion::euler(50, 30, 0);
+    sun.transform().setLocalRotation(Quaternion::euler(50, 30, 0));
     sun.addComponent<Light>().shadows = LightShadows::hard;
     GameObject& camera = GameObject::create("Camera");
     cameraTransform = &camera.transform();
     camera.tag = Camera::kMainCameraTag;
-    camera.transform().localPosition = {0, 12, -25};
+    camera.transform().setLocalPosition({0, 12, -25});
     camera.transform().lookAt({0, 0, 10});
     camera.addComponent<Camera>();
   }
@@ -157,7 +157,7 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   if (!renderer) return state.SkipWithError(b->byPassParts.error().c_str());
   b->useSpheres(state.range(0) == 1);
   const bool moving = state.range(0) == 2;
-  const Vector3 start = b->cameraTransform->localPosition;
+  const Vector3 start = b->cameraTransform->localPosition();
   int frame = 0;
   for (int i = 0; i < 4; ++i) {  // settles the uploads and shader variants
     renderer->render(b->engine, kWidth, kHeight);
@@ -166,11 +166,11 @@ void BM_Scene2000Meshes20Materials(benchmark::State& state) {
   long long before = allocations.load();
   const double mainBefore = bench::threadSeconds();
   for (auto _ : state) {
-    if (moving) b->cameraTransform->localPosition = start + Vector3(0.05f * (++frame % 40), 0, 0);
+    if (moving) b->cameraTransform->setLocalPosition(start + Vector3(0.05f * (++frame % 40), 0, 0));
     renderer->render(b->engine, kWidth, kHeight);
     b->finish();
   }
-  b->cameraTransform->localPosition = start;
+  b->cameraTransform->setLocalPosition(start);
   state.counters["mainThreadMs"] =
       (bench::threadSeconds() - mainBefore) * 1e3 / static_cast<double>(state.iterations());
   // CURBSIDE_KEEP_SCREENSHOTS names a folder for a look at what was measured.

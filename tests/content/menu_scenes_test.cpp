@@ -98,10 +98,10 @@ TEST_F(MenuScenes, VehicleModelsPutTheirWheelsWhereTheTuningSays) {
       Transform* wheel = root.transform().find(w.path);
       ASSERT_TRUE(wheel) << w.path;
       const float diameter = 2 * data->wheelRadius;
-      EXPECT_NEAR(wheel->localPosition.x, w.side * data->trackWidth / 2, 1e-3) << w.path;
-      EXPECT_NEAR(wheel->localPosition.y, data->wheelRadius, 1e-3) << w.path;
-      EXPECT_NEAR(wheel->localPosition.z, w.end * data->wheelbase / 2, 1e-3) << w.path;
-      EXPECT_NEAR(wheel->localScale.y, diameter, 1e-3) << w.path;
+      EXPECT_NEAR(wheel->localPosition().x, w.side * data->trackWidth / 2, 1e-3) << w.path;
+      EXPECT_NEAR(wheel->localPosition().y, data->wheelRadius, 1e-3) << w.path;
+      EXPECT_NEAR(wheel->localPosition().z, w.end * data->wheelbase / 2, 1e-3) << w.path;
+      EXPECT_NEAR(wheel->localScale().y, diameter, 1e-3) << w.path;
       auto* renderer = wheel->gameObject().getComponent<MeshRenderer>();
       ASSERT_TRUE(renderer) << w.path;
       EXPECT_EQ(renderer->mesh->name, "Wheel") << w.path;

@@ -31,7 +31,7 @@ glm::mat4 worldMatrix(const Transform& t, const PoseOverride& override) {
     Quaternion r;
     if (override(t, p, r)) return poseMatrix(p, r, t.lossyScale());
   }
-  glm::mat4 local = poseMatrix(t.localPosition, t.localRotation, t.localScale);
+  glm::mat4 local = poseMatrix(t.localPosition(), t.localRotation(), t.localScale());
   return t.parent() ? worldMatrix(*t.parent(), override) * local : local;
 }
 

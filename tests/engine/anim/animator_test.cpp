@@ -74,18 +74,18 @@ TEST_F(Animation, CurvesMoveTurnAndPaintTheirTargets) {
     {"path": "Door", "property": "material.color.g", "keys": [[0, 1], [1, 0]]},
     {"property": "localScale.x", "interpolation": "constant", "keys": [[0, 1], [0.5, 3]]}]})");
   run(1, 0.25);
-  EXPECT_NEAR(door->transform().localPosition.y, 1.0f, 1e-4f);
+  EXPECT_NEAR(door->transform().localPosition().y, 1.0f, 1e-4f);
   EXPECT_NEAR(door->transform().localEulerAngles().y, 22.5f, 1e-3f);
   EXPECT_NEAR(door->transform().localEulerAngles().x, 10.0f, 1e-3f) << "undriven angle kept";
   EXPECT_NEAR(paint.drawnMaterial()->color.g, 0.75f, 1e-4f);
   EXPECT_EQ(paint.sharedMaterial->color, Color::white()) << "the asset itself is not painted";
-  EXPECT_EQ(animator->transform().localScale.x, 1.0f);
+  EXPECT_EQ(animator->transform().localScale().x, 1.0f);
   run(3, 0.25);
-  EXPECT_NEAR(door->transform().localPosition.y, 4.0f, 1e-4f);
-  EXPECT_EQ(animator->transform().localScale.x, 3.0f);
+  EXPECT_NEAR(door->transform().localPosition().y, 4.0f, 1e-4f);
+  EXPECT_EQ(animator->transform().localScale().x, 3.0f);
   EXPECT_FALSE(animator->isPlaying()) << "a clip that does not loop ends at its length";
   run(2, 0.25);
-  EXPECT_NEAR(door->transform().localPosition.y, 4.0f, 1e-4f) << "the last pose holds";
+  EXPECT_NEAR(door->transform().localPosition().y, 4.0f, 1e-4f) << "the last pose holds";
 }
 
 TEST_F(Animation, EventsFireOncePerPassIncludingAcrossTheLoopWrap) {
@@ -125,18 +125,18 @@ TEST_F(Animation, SpeedZeroAndTimeScaleZeroHold) {
     play(R"({"length": 1, "curves": [{"property": "localPosition.x", "keys": [[0, 0], [1, 10]]}],
              "events": [{"time": 0.1, "operation": "knock"}]})");
     run(1, 0.25);
-    float held = animator->transform().localPosition.x;
+    float held = animator->transform().localPosition().x;
     int knocks = receiver->knocks;
     animator->speed = c.speed;
     GameClock::setTimeScale(c.timeScale);
     run(10, 0.25);
-    EXPECT_EQ(animator->transform().localPosition.x, held) << c.label;
+    EXPECT_EQ(animator->transform().localPosition().x, held) << c.label;
     EXPECT_EQ(receiver->knocks, knocks) << c.label;
     EXPECT_TRUE(animator->isPlaying()) << c.label;
     animator->speed = 2;
     GameClock::setTimeScale(1);
     run(1, 0.25);
-    EXPECT_NEAR(animator->transform().localPosition.x, held + 5, 1e-4f) << c.label;
+    EXPECT_NEAR(animator->transform().localPosition().x, held + 5, 1e-4f) << c.label;
   }
 }
 

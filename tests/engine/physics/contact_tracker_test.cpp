@@ -446,7 +446,7 @@ TEST_F(Contacts, ASleepingBodyMeetsTriggersMadeMovedOrResizedAroundItAndLeavesWh
        "sleeper.exit:Zone"},
       {"its child moved into the far zone",
        [](GameObject& sleeper, GameObject&, GameObject&) {
-         sleeper.transform().find("Tip")->localPosition = {6, 0.25f, 0};
+         sleeper.transform().find("Tip")->setLocalPosition({6, 0.25f, 0});
        },
        "sleeper.enter:Far"},
       {"body put to sleep again where it is",

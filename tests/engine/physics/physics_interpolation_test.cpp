@@ -70,7 +70,7 @@ TEST_F(Interpolation, ChildrenFollowTheirBodysDrawnPoseAndOthersTheirTransforms)
   GameObject& o = slider();
   o.transform().setRotation(Quaternion::euler(0, 90, 0));
   GameObject& seat = object("Seat", Vector3::zero(), &o.transform());
-  seat.transform().localPosition = {0, 1, 2};
+  seat.transform().setLocalPosition({0, 1, 2});
   GameObject& still = object("Still", {3, 4, 5});
   steps(2);
   engine.frame(0.5 / 60);

@@ -200,7 +200,7 @@ TEST_F(Stepping, StaticCollidersFollowTheirTransformsAndTheirParents) {
   EXPECT_THAT(*journal, ::testing::ElementsAre("sensor.enter:Parked", "sensor.stay:Parked",
                                                "sensor.stay:Parked"));
   journal->clear();
-  sensor.transform().localPosition = {-5, 0, 0};
+  sensor.transform().setLocalPosition({-5, 0, 0});
   steps(1);
   EXPECT_THAT(*journal, ::testing::ElementsAre("sensor.exit:Parked"));
 }
@@ -232,12 +232,12 @@ TEST_F(Stepping, BodiesAndTheirCollidersFollowMovesMadeAnywhereUpTheirChains) {
   EXPECT_EQ(countOf(*journal, "gate.enter:Body"), 1);
 
   journal->clear();
-  sensor.transform().localPosition = {0, 0, 3};
+  sensor.transform().setLocalPosition({0, 0, 3});
   steps(1);
   EXPECT_EQ(countOf(*journal, "gate.exit:Sensor"), 1) << "the sensor moved on the body";
   EXPECT_EQ(countOf(*journal, "gate.stay:Body"), 1);
 
-  carrier.transform().localScale = {2, 2, 2};
+  carrier.transform().setLocalScale({2, 2, 2});
   steps(1);
   EXPECT_NEAR(top(5.9f), 1, 1e-3f) << "the carrier's scale grew the body's box";
   steps(3);
@@ -272,7 +272,8 @@ TEST_F(Stepping, StaticCollidersDeepInOneTreeFollowEachMoveAboveThem) {
     EXPECT_EQ(countOf(*journal, "Zone" + std::to_string(i) + ".enter:Post" + std::to_string(i)), 1)
         << "zone " << i;
   journal->clear();
-  zones[1]->transform().parent()->localPosition.y = 2;
+  Transform& post = *zones[1]->transform().parent();
+  post.setLocalPosition({post.localPosition().x, 2, post.localPosition().z});
   steps(1);
   EXPECT_THAT(*journal,
               ::testing::ElementsAre("Zone1.exit:Post1", "Zone0.stay:Post0", "Zone2.stay:Post2"));
@@ -286,14 +287,19 @@ TEST_F(Stepping, ChangesUpAChainMadeRightAfterAWriteBackReachBullet) {
     std::function<void(Transform& top, Transform& middle, Transform& elsewhere)> apply;
   };
   const Case cases[] = {
-      {"position", [](Transform& top, Transform&, Transform&) { top.localPosition.x += 10; }},
+      {"position",
+       [](Transform& top, Transform&, Transform&) {
+         Vector3 p = top.localPosition();
+         p.x += 10;
+         top.setLocalPosition(p);
+       }},
       {"rotation",
        [](Transform& top, Transform&, Transform&) {
-         top.localRotation = Quaternion::euler({0, 90, 0});
+         top.setLocalRotation(Quaternion::euler({0, 90, 0}));
        }},
       {"scale",
        [](Transform& top, Transform&, Transform&) {
-         top.localScale = {2, 2, 2};
+         top.setLocalScale({2, 2, 2});
        }},
       {"re-parent", [](Transform&, Transform& middle,
                        Transform& elsewhere) { middle.setParent(&elsewhere, false); }},

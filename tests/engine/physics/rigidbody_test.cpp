@@ -209,7 +209,7 @@ TEST_F(AtRest, ABodySetAsideFollowsItsFieldsAndTheTriggersOnIt) {
   steps(2);
   EXPECT_EQ(countOf(*journal, "gate.enter:Sensor"), 1);
   EXPECT_TRUE(post.isSleeping());
-  sensor.transform().localPosition = {0, 0, -3};
+  sensor.transform().setLocalPosition({0, 0, -3});
   steps(2);
   EXPECT_EQ(countOf(*journal, "gate.exit:Sensor"), 1);
   EXPECT_TRUE(post.isSleeping());

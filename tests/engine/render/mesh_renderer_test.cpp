@@ -65,8 +65,8 @@ TEST_F(Renderers, AssigningAnotherSharedMaterialDropsTheCopy) {
 
 TEST_F(Renderers, WorldBoundsFollowThePose) {
   first->mesh = Ref<Mesh>(engine.assets().add(std::make_shared<Mesh>(Mesh::box({2, 2, 2}))));
-  first->transform().localPosition = {10, 0, 0};
-  first->transform().localScale = {1, 3, 1};
+  first->transform().setLocalPosition({10, 0, 0});
+  first->transform().setLocalScale({1, 3, 1});
   Bounds b = first->worldBounds();
   EXPECT_NEAR(b.center.x, 10, 1e-5f);
   EXPECT_NEAR(b.extents.y, 3, 1e-5f);

@@ -39,7 +39,7 @@ TEST(ParticleBurst, PiecesFlyOutFallShrinkAndAreAllPutAway) {
     const Vector3 moved = t->position() - at;
     EXPECT_GT(moved.x, 0.2f) << "thrown along the burst's direction";
     EXPECT_LT(moved.x, 1.1f);
-    EXPECT_LT(t->localScale.x, 0.1f) << "shrinking";
+    EXPECT_LT(t->localScale().x, 0.1f) << "shrinking";
     EXPECT_NE(piece.getComponent<MeshRenderer>()->mesh.get(), nullptr);
   }
   EXPECT_EQ(pieces, 10);
@@ -60,11 +60,11 @@ TEST(ParticleBurst, PiecesFlyTheSameInTheWorldUnderATurnedScaledParent) {
   ParticleBurst& plain = GameObject::create("Plain").addComponent<ParticleBurst>();
   GameObject& outer = GameObject::create("Outer");
   outer.transform().setPositionAndRotation({4, 2, -3}, Quaternion::euler(10, 35, 0));
-  outer.transform().localScale = {2, 0.5f, 1};
+  outer.transform().setLocalScale({2, 0.5f, 1});
   GameObject& inner = GameObject::create("Inner", &outer.transform());
-  inner.transform().localPosition = {1, 0, 2};
-  inner.transform().localRotation = Quaternion::euler(0, -60, 20);
-  inner.transform().localScale = {1, 3, 0.25f};
+  inner.transform().setLocalPosition({1, 0, 2});
+  inner.transform().setLocalRotation(Quaternion::euler(0, -60, 20));
+  inner.transform().setLocalScale({1, 3, 0.25f});
   ParticleBurst& nested = inner.addComponent<ParticleBurst>();
   for (ParticleBurst* b : {&plain, &nested}) {
     b->count = 6;

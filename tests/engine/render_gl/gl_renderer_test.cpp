@@ -99,8 +99,9 @@ TEST_F(RenderTest, SmoothedEdgesGetShadesBetweenAndFlatAreasStayAsDrawn) {
   camera.backgroundColor = Color::black();
   Material& white = *world->material("White", Color::white());
   white.shader = ShaderKind::unlit;
-  world->box("Square", {0, 0, 0}, {2, 2, 0.1f}, white).transform().localRotation =
-      Quaternion::euler(0, 0, 20);
+  world->box("Square", {0, 0, 0}, {2, 2, 0.1f}, white)
+      .transform()
+      .setLocalRotation(Quaternion::euler(0, 0, 20));
   auto shades = [](const RgbaImage& image) {
     int between = 0;
     for (std::size_t i = 0; i < image.pixels.size(); i += 4)
@@ -175,7 +176,8 @@ TEST_F(RenderTest, AStillSceneKeepsItsShadowMapAndAMovedCasterTakesItsShadowAlon
   EXPECT_TRUE(world->renderer->stats().scene.shadowMapReused);
   EXPECT_TRUE(darkAt(still, spot));
 
-  world->engine.world().find("Red")->transform().localPosition.x = -2;
+  Transform& red = world->engine.world().find("Red")->transform();
+  red.setLocalPosition({-2, red.localPosition().y, red.localPosition().z});
   RgbaImage after = world->draw();
   EXPECT_FALSE(world->renderer->stats().scene.shadowMapReused);
   EXPECT_TRUE(darkAt(after, moved));
@@ -194,7 +196,7 @@ TEST_F(RenderTest, ACameraMovingALittleKeepsTheShadowMapAndFarRedrawsIt) {
   };
   for (auto c : {Case{{2.8f, 3, -5}, true, true}, Case{{2.8f, 3.2f, -5.3f}, true, true},
                  Case{{2.5f, 3, -45}, false, false}, Case{{2.5f, 3, -5}, false, true}}) {
-    camera.transform().localPosition = c.at;
+    camera.transform().setLocalPosition(c.at);
     camera.transform().lookAt({0, 0.3f, 0});
     RgbaImage image = world->draw();
     EXPECT_EQ(world->renderer->stats().scene.shadowMapReused, c.reused) << c.at;
@@ -269,7 +271,7 @@ TEST_F(RenderTest, APoseOverrideMovesWhatIsDrawnAndItsChildrenButNotTheTransform
   MeshRenderer& cap = world->box("Cap", {0, 0, 0}, {0.5f, 0.5f, 0.5f},
                                  *world->material("Blue", Color(0.1f, 0.1f, 0.9f)));
   cap.transform().setParent(&red->transform(), false);
-  cap.transform().localPosition = {0, 1, 0};
+  cap.transform().setLocalPosition({0, 1, 0});
   const Transform* moved = &red->transform();
   world->renderer->setPoseOverride([moved](const Transform& t, Vector3& p, Quaternion& r) {
     if (&t != moved) return false;

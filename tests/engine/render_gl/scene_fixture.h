@@ -62,8 +62,8 @@ class RenderWorld {
   MeshRenderer& box(const std::string& name, Vector3 at, Vector3 size, Material& m,
                     const char* mesh = "Box") {
     GameObject& o = GameObject::create(name);
-    o.transform().localPosition = at;
-    o.transform().localScale = size;
+    o.transform().setLocalPosition(at);
+    o.transform().setLocalScale(size);
     MeshRenderer& r = o.addComponent<MeshRenderer>();
     r.mesh = Ref<Mesh>(engine.assets().find<Mesh>(mesh));
     r.sharedMaterial = Ref<Material>(&m);
@@ -72,13 +72,13 @@ class RenderWorld {
   Camera& camera(Vector3 at, Vector3 lookAt) {
     GameObject& o = GameObject::create("Camera");
     o.tag = Camera::kMainCameraTag;
-    o.transform().localPosition = at;
+    o.transform().setLocalPosition(at);
     o.transform().lookAt(lookAt);
     return o.addComponent<Camera>();
   }
   Light& sun(Vector3 travel, LightShadows shadows = LightShadows::hard) {
     GameObject& o = GameObject::create("Sun");
-    o.transform().localRotation = Quaternion::lookRotation(travel);
+    o.transform().setLocalRotation(Quaternion::lookRotation(travel));
     Light& l = o.addComponent<Light>();
     l.shadows = shadows;
     return l;

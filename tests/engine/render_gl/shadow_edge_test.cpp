@@ -54,8 +54,8 @@ EdgeTrace traceShadowEdge(const GlRendererOptions& options, const char* name) {
   auto grey = material("Grey", Color(0.7f, 0.7f, 0.7f));
   auto box = [&](Vector3 at, Vector3 size) {
     GameObject& o = GameObject::create("Box");
-    o.transform().localPosition = at;
-    o.transform().localScale = size;
+    o.transform().setLocalPosition(at);
+    o.transform().setLocalScale(size);
     MeshRenderer& r = o.addComponent<MeshRenderer>();
     r.mesh = Ref<Mesh>(engine.assets().find<Mesh>("Box"));
     r.sharedMaterial = Ref<Material>(grey.get());
@@ -63,11 +63,11 @@ EdgeTrace traceShadowEdge(const GlRendererOptions& options, const char* name) {
   box({0, -0.05f, 0}, {80, 0.1f, 80});
   box({0, kWallHeight / 2, 0}, {0.2f, kWallHeight, 30});
   GameObject& sun = GameObject::create("Sun");
-  sun.transform().localRotation = Quaternion::lookRotation(kTravel);
+  sun.transform().setLocalRotation(Quaternion::lookRotation(kTravel));
   sun.addComponent<Light>().shadows = LightShadows::hard;
   GameObject& eye = GameObject::create("Camera");
   eye.tag = Camera::kMainCameraTag;
-  eye.transform().localPosition = {-1, 4, -9};
+  eye.transform().setLocalPosition({-1, 4, -9});
   eye.transform().lookAt({3.5f, 0, 1});
   Camera& camera = eye.addComponent<Camera>();
 

@@ -52,7 +52,7 @@ TEST_F(SceneFiles, AGoodFileBuildsObjectsFieldsReferencesAndBoundCalls) {
   EXPECT_EQ(s->offset, Vector3(0, 1, 0));
   EXPECT_NEAR(s->tint.a, 128 / 255.0f, 1e-6f);
   EXPECT_EQ(w.find("Pause")->tag, "Menu");
-  EXPECT_EQ(w.find("Pause")->transform().localPosition, Vector3(1, 2, 3));
+  EXPECT_EQ(w.find("Pause")->transform().localPosition(), Vector3(1, 2, 3));
   ASSERT_EQ(s->targets.size(), 2u);
   EXPECT_EQ(s->targets[0].get(), counter);
   EXPECT_EQ(s->targets[1].get(), other);

@@ -32,11 +32,11 @@ TEST(Transform, RotateTurnsInOwnAxesAndNegativeYawIsAnticlockwiseFromAbove) {
 TEST(Transform, WorldPoseComposesThroughParentsAndSetParentKeepsIt) {
   Engine engine;
   Transform& parent = GameObject::create("Parent").transform();
-  parent.localPosition = {10, 0, 0};
-  parent.localRotation = Quaternion::euler(0, 90, 0);
-  parent.localScale = {2, 2, 2};
+  parent.setLocalPosition({10, 0, 0});
+  parent.setLocalRotation(Quaternion::euler(0, 90, 0));
+  parent.setLocalScale({2, 2, 2});
   Transform& child = GameObject::create("Child", &parent).transform();
-  child.localPosition = {0, 0, 1};
+  child.setLocalPosition({0, 0, 1});
   expectNear(child.position(), {12, 0, 0});
   child.translate({0, 0, 1});  // own forward is world +x, one local unit is two world units
   expectNear(child.position(), {13, 0, 0});
@@ -44,7 +44,7 @@ TEST(Transform, WorldPoseComposesThroughParentsAndSetParentKeepsIt) {
   expectNear(child.position(), {13, 0, 0});
   expectNear(child.forward(), Vector3::right());
   child.setParent(&parent, false);
-  expectNear(child.position(), parent.transformPoint(child.localPosition));
+  expectNear(child.position(), parent.transformPoint(child.localPosition()));
 }
 
 TEST(Transform, FindByPathSiblingIndexAndPaths) {

@@ -37,7 +37,7 @@ TEST_F(UiTest, AnchoredRectanglesFollowTheScreenAt1080pAnd720p) {
   stretch.sizeDelta = {-60, 60};
   GameObject& inner = GameObject::create("Inner", &corner.transform());
   place(inner, {10, 10, 50, 20});
-  inner.transform().localScale = {2, 2, 1};
+  inner.transform().setLocalScale({2, 2, 1});
 
   struct Case {
     int width, height;

@@ -69,17 +69,17 @@ TEST(Slider, HalfSpeedTakesTwoSecondsAPassAndTurnsExactlyAtTheEnds) {
   Move_AtoB_then_BtoA& move = slider.addComponent<Move_AtoB_then_BtoA>();
   move.speed = 0.5f;
   f.runSeconds(1);
-  EXPECT_NEAR(slider.transform().localPosition.x, 0, 0.05f);
+  EXPECT_NEAR(slider.transform().localPosition().x, 0, 0.05f);
   int frames = 60;
   while (move.pointA == Vector3(-2, 0, 0) && frames < 200) {
     f.runFixedSteps(1);
     ++frames;
   }
   EXPECT_NEAR(frames, 120, 1) << "two seconds a pass";
-  EXPECT_EQ(slider.transform().localPosition.x, 2) << "the end point, overshoot dropped";
+  EXPECT_EQ(slider.transform().localPosition().x, 2) << "the end point, overshoot dropped";
   EXPECT_EQ(move.pointA, Vector3(2, 0, 0));
   f.runSeconds(1);
-  EXPECT_NEAR(slider.transform().localPosition.x, 0, 0.05f) << "on its way back";
+  EXPECT_NEAR(slider.transform().localPosition().x, 0, 0.05f) << "on its way back";
 }
 
 TEST(Spinners, TimedOnesStopAtTimeScaleZeroAndPerFrameOnesKeepTurning) {

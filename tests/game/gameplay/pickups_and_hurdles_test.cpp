@@ -71,7 +71,7 @@ TEST(Pickup, TheVehicleTakesItWithASoundAndItIsGoneASecondLater) {
     SCOPED_TRACE(c.tag);
     EXPECT_EQ(pickup.maudiosource.get(), &own);
     EXPECT_EQ(own.isPlaying(), c.taken);
-    EXPECT_EQ(coin.transform().localScale == Vector3::zero(), c.taken);
+    EXPECT_EQ(coin.transform().localScale() == Vector3::zero(), c.taken);
     f.runSeconds(0.9f);
     EXPECT_TRUE(coinRef);
     f.runSeconds(0.2f);

@@ -230,8 +230,8 @@ TEST(RewardCards, ShufflesLayOutEveryCardOnceInEveryOrder) {
       ASSERT_EQ(f.handler->tempList.size(), static_cast<std::size_t>(cards));
       for (Card* card : f.laidOut()) {
         const Transform& t = card->transform();
-        EXPECT_EQ(t.localScale, Vector3::one());
-        EXPECT_EQ(t.localPosition, Vector3(5, 6, 0));
+        EXPECT_EQ(t.localScale(), Vector3::one());
+        EXPECT_EQ(t.localPosition(), Vector3(5, 6, 0));
       }
     }
     if (cards == 3) EXPECT_EQ(orders.size(), 6u);

@@ -168,9 +168,9 @@ TEST_F(Driving, WheelModelsStandOnTheGroundAndTurnWithTheFrontWheels) {
   // One model straight under the vehicle, the rest under a model object of their own, as the
   // vehicle prefabs have them (this one moved, turned and scaled).
   GameObject& model = GameObject::create("Model", &car.transform());
-  model.transform().localPosition = {0, 0.1f, 0.2f};
-  model.transform().localRotation = Quaternion::euler(0, 20, 0);
-  model.transform().localScale = {1.1f, 1.1f, 1.1f};
+  model.transform().setLocalPosition({0, 0.1f, 0.2f});
+  model.transform().setLocalRotation(Quaternion::euler(0, 20, 0));
+  model.transform().setLocalScale({1.1f, 1.1f, 1.1f});
   for (int i = 0; i < VehicleController::kWheelCount; ++i) {
     GameObject& wheel = GameObject::create("Wheel", i == 0 ? &car.transform() : &model.transform());
     car.wheels.push_back(wheel.transform());

@@ -143,8 +143,8 @@ TEST_F(DataFiles, SceneFilesPlaceAVehicleByItsDataName) {
   EXPECT_EQ(ChaseCamera::instance()->target.get(), &car->transform());
   engine.runFrames(30);
   const Transform& wheel = *car->transform().find("FrontLeft");
-  EXPECT_NEAR(wheel.localPosition.x, -car->tuning().trackWidth / 2, 1e-3f);
-  EXPECT_NEAR(wheel.localPosition.y, car->tuning().wheelRadius, 0.02f) << "wheel on the ground";
+  EXPECT_NEAR(wheel.localPosition().x, -car->tuning().trackWidth / 2, 1e-3f);
+  EXPECT_NEAR(wheel.localPosition().y, car->tuning().wheelRadius, 0.02f) << "wheel on the ground";
   EXPECT_EQ(VehicleKit::enableVehicleController(), car);
   EXPECT_TRUE(car->isEnabled());
 
