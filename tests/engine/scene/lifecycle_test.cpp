@@ -40,6 +40,53 @@ TEST_F(Lifecycle, OneFrameRunsEveryHookInOrder) {
   EXPECT_THAT(*journal, ElementsAre("a.onDisable", "a.onDestroy"));
 }
 
+// Systems that write their steps to the journal; each overrides a different set of them.
+class StepLog : public EngineSystem {
+ public:
+  StepLog(std::string label, std::shared_ptr<Journal> journal)
+      : label_(std::move(label)), journal_(std::move(journal)) {}
+  void beginFrame() override { note("beginFrame"); }
+  void fixedStep(double) override { note("fixedStep"); }
+  void render() override { note("render"); }
+  void endFrame() override { note("endFrame"); }
+
+ protected:
+  void note(const char* step) { journal_->push_back(label_ + "." + step); }
+
+ private:
+  std::string label_;
+  std::shared_ptr<Journal> journal_;
+};
+class RenderOnly : public EngineSystem {
+ public:
+  explicit RenderOnly(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  void render() override { journal_->push_back("R.render"); }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+};
+class StepLogChild : public StepLog {
+ public:
+  using StepLog::StepLog;
+  void render() override { note("render again"); }
+};
+
+TEST_F(Lifecycle, SystemsRunTheStepsTheyOverrideInTheOrderTheyCame) {
+  engine.addSystem(std::make_unique<StepLog>("A", journal));
+  engine.addSystem(std::make_unique<RenderOnly>(journal));
+  // Handed over by its base type and by a type that inherits its overrides.
+  engine.addSystem(std::unique_ptr<EngineSystem>(std::make_unique<StepLog>("B", journal)));
+  engine.addSystem(std::make_unique<StepLogChild>("C", journal));
+  GameObject& object = GameObject::create("Thing");
+  probe(object, "a");
+  journal->clear();
+  engine.frame(1.0 / 60.0);
+  EXPECT_THAT(*journal, ElementsAre("A.beginFrame", "B.beginFrame", "C.beginFrame", "a.start",
+                                    "a.fixedUpdate", "A.fixedStep", "B.fixedStep", "C.fixedStep",
+                                    "a.update", "a.lateUpdate", "A.render", "R.render", "B.render",
+                                    "C.render again", "A.endFrame", "B.endFrame", "C.endFrame"));
+}
+
 TEST_F(Lifecycle, SceneLoadRunsAwakeAndEnableInFileOrderThenStartBeforeUpdate) {
   ASSERT_TRUE(engine.scenes().loadFromText(R"({"objects": [
       {"name": "A", "components": [{"type": "Probe", "label": "a"}],
