@@ -133,7 +133,7 @@ class Component : public Object {
   }
 
   GameObject* gameObject_ = nullptr;
-  const TypeInfoBase* type_ = nullptr;
+  mutable const TypeInfoBase* type_ = nullptr;  // set on creation or when first asked
   std::uint32_t hooks_ = 0;
   bool awoken_ = false;
   bool started_ = false;
