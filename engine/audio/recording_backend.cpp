@@ -18,7 +18,7 @@ VoiceId RecordingAudioBackend::createVoice() {
 void RecordingAudioBackend::destroyVoice(VoiceId id) {
   const std::size_t i = indexOf(id);
   if (i == ids_.size()) return;
-  if (voices_[i]->playing) std::erase(playing_, voices_[i].get());
+  if (voices_[i]->playing) setPlaying(*voices_[i], false);
   ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(i));
   voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(i));
 }
@@ -116,9 +116,9 @@ double RecordingAudioBackend::playbackPosition(VoiceId id) const {
 void RecordingAudioBackend::advance(double seconds) {
   if (!(seconds > 0.0)) return;
   bool ended = false;
-  for (VoiceRecord* record : playing_) {
-    VoiceRecord& v = *record;
-    const double length = v.clip->length();  // playing implies a clip with frames
+  for (const Playing& p : playing_) {
+    VoiceRecord& v = *p.voice;
+    const double length = p.length;
     v.position += seconds * v.pitch;
     if (v.position < length) continue;
     if (v.loop) {
@@ -129,16 +129,16 @@ void RecordingAudioBackend::advance(double seconds) {
       ended = true;
     }
   }
-  if (ended) std::erase_if(playing_, [](const VoiceRecord* v) { return !v->playing; });
+  if (ended) std::erase_if(playing_, [](const Playing& p) { return !p.voice->playing; });
 }
 
 void RecordingAudioBackend::setPlaying(VoiceRecord& v, bool playing) {
   if (v.playing == playing) return;
   v.playing = playing;
   if (playing)
-    playing_.push_back(&v);
+    playing_.push_back({&v, v.clip->length()});  // playing implies a clip with frames
   else
-    std::erase(playing_, &v);
+    std::erase_if(playing_, [&v](const Playing& p) { return p.voice == &v; });
 }
 
 }  // namespace curbside

@@ -58,11 +58,16 @@ class RecordingAudioBackend : public AudioBackend {
   // Keeps playing_ in step with the record's flag.
   void setPlaying(VoiceRecord& v, bool playing);
 
-  // Side by side and ordered by id: advance() walks the records in one run each frame.
+  // Side by side and ordered by id; a record stays where it was made while its voice lives.
   std::vector<VoiceId> ids_;
   std::vector<std::unique_ptr<VoiceRecord>> voices_;
-  // The records of the voices that are playing, in no order: the only ones time moves on.
-  std::vector<VoiceRecord*> playing_;
+  // The voices that are playing, in no order: the only ones time moves on. A playing voice
+  // keeps its clip (a new one stops it), so the clip's length is taken once.
+  struct Playing {
+    VoiceRecord* voice;
+    double length;
+  };
+  std::vector<Playing> playing_;
   VoiceId nextId_ = 1;
   float masterVolume_ = 1.0f;
 };
