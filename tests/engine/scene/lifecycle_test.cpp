@@ -172,6 +172,36 @@ TEST_F(Lifecycle, DestroyedObjectsStayReadableUntilTheEndOfTheFrameThenRefsAreNo
   EXPECT_THROW((void)ref->counter, EngineError);
 }
 
+// A part destroyed on its own and then with what holds it, in the same frame, ends once.
+class EndsWith : public Behaviour {
+ public:
+  Ref<GameObject> next;
+  void onDestroy() override {
+    if (GameObject* n = next.get()) world().destroy(*n);
+  }
+};
+
+TEST_F(Lifecycle, WhatIsDestroyedTwiceInOneFrameEndsOnce) {
+  GameObject& parent = GameObject::create("Parent");
+  GameObject& child = GameObject::create("Child", &parent.transform());
+  probe(parent, "p");
+  probe(child, "c");
+  GameObject& holder = GameObject::create("Holder");
+  Probe& part = probe(holder, "h");
+  // Its own end destroys its object, so the object's teardown comes after the part's.
+  holder.addComponent<EndsWith>().next = &holder;
+  engine.frame(1.0 / 60.0);
+  journal->clear();
+  engine.world().destroy(child);
+  engine.world().destroy(parent);
+  engine.world().destroy(part);
+  engine.world().destroy(*holder.getComponent<EndsWith>());
+  engine.frame(1.0 / 60.0);
+  EXPECT_THAT(*journal, ElementsAre("c.onDisable", "c.onDestroy", "p.onDisable", "p.onDestroy",
+                                    "h.onDisable", "h.onDestroy"));
+  EXPECT_EQ(engine.world().find("Holder"), nullptr);
+}
+
 TEST_F(Lifecycle, DelayedDestroyWaitsForScaledTime) {
   GameObject& object = GameObject::create("Later");
   Ref<GameObject> ref = object;
