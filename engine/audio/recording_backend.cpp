@@ -1,34 +1,48 @@
 // The silent backend: voice state advanced by simulated time.
 #include "engine/audio/recording_backend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace curbside {
 
 VoiceId RecordingAudioBackend::createVoice() {
   const VoiceId id = nextId_++;
-  voices_.emplace(id, VoiceRecord{});
+  // Ids only grow, so this is the end but for a counter that has wrapped.
+  const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+  voices_.insert(voices_.begin() + (at - ids_.begin()), std::make_unique<VoiceRecord>());
+  ids_.insert(at, id);
   return id;
 }
 
 void RecordingAudioBackend::destroyVoice(VoiceId id) {
-  voices_.erase(id);
+  const std::size_t i = indexOf(id);
+  if (i == ids_.size()) return;
+  if (voices_[i]->playing) setPlaying(*voices_[i], false);
+  ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(i));
+  voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::size_t RecordingAudioBackend::indexOf(VoiceId id) const {
+  const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+  return at != ids_.end() && *at == id ? static_cast<std::size_t>(at - ids_.begin()) : ids_.size();
 }
 
 VoiceRecord* RecordingAudioBackend::find(VoiceId id) {
-  auto it = voices_.find(id);
-  return it == voices_.end() ? nullptr : &it->second;
+  const std::size_t i = indexOf(id);
+  return i == ids_.size() ? nullptr : voices_[i].get();
 }
 
 const VoiceRecord* RecordingAudioBackend::voice(VoiceId id) const {
-  auto it = voices_.find(id);
-  return it == voices_.end() ? nullptr : &it->second;
+  const std::size_t i = indexOf(id);
+  return i == ids_.size() ? nullptr : voices_[i].get();
 }
 
 void RecordingAudioBackend::setClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
   VoiceRecord* v = find(id);
   if (v == nullptr || v->clip == clip) return;
-  v->playing = v->paused = false;
+  setPlaying(*v, false);
+  v->paused = false;
   v->position = 0.0;
   v->clipName = clip ? clip->name : std::string();
   v->clip = std::move(clip);
@@ -52,14 +66,15 @@ void RecordingAudioBackend::play(VoiceId id) {
   ++v->playCount;
   v->position = 0.0;
   v->paused = false;
-  v->playing = v->clip != nullptr && v->clip->frameCount() > 0;
+  setPlaying(*v, v->clip != nullptr && v->clip->frameCount() > 0);
 }
 
 void RecordingAudioBackend::stop(VoiceId id) {
   VoiceRecord* v = find(id);
   if (v == nullptr) return;
   ++v->stopCount;
-  v->playing = v->paused = false;
+  setPlaying(*v, false);
+  v->paused = false;
   v->position = 0.0;
 }
 
@@ -68,7 +83,7 @@ void RecordingAudioBackend::pause(VoiceId id) {
   if (v == nullptr) return;
   ++v->pauseCount;
   if (v->playing) {
-    v->playing = false;
+    setPlaying(*v, false);
     v->paused = true;
   }
 }
@@ -79,7 +94,7 @@ void RecordingAudioBackend::unpause(VoiceId id) {
   ++v->unpauseCount;
   if (v->paused) {
     v->paused = false;
-    v->playing = true;
+    setPlaying(*v, true);
   }
 }
 
@@ -100,9 +115,10 @@ double RecordingAudioBackend::playbackPosition(VoiceId id) const {
 
 void RecordingAudioBackend::advance(double seconds) {
   if (!(seconds > 0.0)) return;
-  for (auto& [id, v] : voices_) {
-    if (!v.playing) continue;
-    const double length = v.clip->length();  // playing implies a clip with frames
+  bool ended = false;
+  for (const Playing& p : playing_) {
+    VoiceRecord& v = *p.voice;
+    const double length = p.length;
     v.position += seconds * v.pitch;
     if (v.position < length) continue;
     if (v.loop) {
@@ -110,8 +126,19 @@ void RecordingAudioBackend::advance(double seconds) {
     } else {
       v.playing = false;
       v.position = 0.0;
+      ended = true;
     }
   }
+  if (ended) std::erase_if(playing_, [](const Playing& p) { return !p.voice->playing; });
+}
+
+void RecordingAudioBackend::setPlaying(VoiceRecord& v, bool playing) {
+  if (v.playing == playing) return;
+  v.playing = playing;
+  if (playing)
+    playing_.push_back({&v, v.clip->length()});  // playing implies a clip with frames
+  else
+    std::erase_if(playing_, [&v](const Playing& p) { return p.voice == &v; });
 }
 
 }  // namespace curbside

@@ -2,8 +2,9 @@
 // runs behave like real ones and tests can see what reached the backend.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_backend.h"
 
@@ -46,14 +47,27 @@ class RecordingAudioBackend : public AudioBackend {
   void advance(double seconds) override;
   bool isSilent() const override { return true; }
 
-  // The record of a live voice, or null for an unknown or destroyed id.
+  // The record of a live voice, or null for an unknown or destroyed id; it stays put while the
+  // voice lives.
   const VoiceRecord* voice(VoiceId id) const;
-  std::size_t voiceCount() const { return voices_.size(); }
+  std::size_t voiceCount() const { return ids_.size(); }
 
  private:
   VoiceRecord* find(VoiceId id);
+  std::size_t indexOf(VoiceId id) const;  // ids_.size() when there is none
+  // Keeps playing_ in step with the record's flag.
+  void setPlaying(VoiceRecord& v, bool playing);
 
-  std::map<VoiceId, VoiceRecord> voices_;
+  // Side by side and ordered by id; a record stays where it was made while its voice lives.
+  std::vector<VoiceId> ids_;
+  std::vector<std::unique_ptr<VoiceRecord>> voices_;
+  // The voices that are playing, in no order: the only ones time moves on. A playing voice
+  // keeps its clip (a new one stops it), so the clip's length is taken once.
+  struct Playing {
+    VoiceRecord* voice;
+    double length;
+  };
+  std::vector<Playing> playing_;
   VoiceId nextId_ = 1;
   float masterVolume_ = 1.0f;
 };

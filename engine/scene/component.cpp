@@ -21,7 +21,9 @@ bool Component::compareTag(std::string_view t) const {
 }
 
 const TypeInfoBase* Component::typeInfo() const {
-  return type_ ? type_ : TypeRegistry::instance().find(std::type_index(typeid(*this)));
+  // Registered types stay for the whole run, so one found is kept; copies ask for every part.
+  if (!type_) type_ = TypeRegistry::instance().find(std::type_index(typeid(*this)));
+  return type_;
 }
 
 std::string Component::typeName() const {

@@ -133,9 +133,10 @@ class Component : public Object {
   }
 
   GameObject* gameObject_ = nullptr;
-  const TypeInfoBase* type_ = nullptr;
+  mutable const TypeInfoBase* type_ = nullptr;  // set on creation or when first asked
   std::uint32_t hooks_ = 0;
   bool awoken_ = false;
+  bool ended_ = false;  // onDestroy has run
   bool started_ = false;
   bool startQueued_ = false;
   bool enabledInHierarchy_ = false;

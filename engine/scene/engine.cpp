@@ -84,6 +84,10 @@ Engine::~Engine() {
   scenes_.reset();
   world_.reset();
   foundSystems_.clear();
+  beginFrameSystems_.clear();
+  fixedStepSystems_.clear();
+  renderSystems_.clear();
+  endFrameSystems_.clear();
   systems_.clear();
   assets_.clear();
   runningEngine = previous_;
@@ -100,22 +104,22 @@ bool Engine::exists() {
 
 void Engine::frame(double unscaledSeconds) {
   int fixedSteps = clock_.beginFrame(unscaledSeconds);
-  for (auto& s : systems_) s->beginFrame();
+  for (EngineSystem* s : beginFrameSystems_) s->beginFrame();
   scenes_->applyPending();
   world_->runStarts();
   for (int i = 0; i < fixedSteps; ++i) {
     clock_.beginFixedStep();
     world_->runFixedUpdates();
-    for (auto& s : systems_) s->fixedStep(Clock::kFixedDeltaTime);
+    for (EngineSystem* s : fixedStepSystems_) s->fixedStep(Clock::kFixedDeltaTime);
     clock_.endFixedStep();
   }
   world_->runUpdates();
   world_->runDelayedCalls();
   world_->runRoutines();
   world_->runLateUpdates();
-  for (auto& s : systems_) s->render();
+  for (EngineSystem* s : renderSystems_) s->render();
   world_->flushDestroyQueue();
-  for (auto& s : systems_) s->endFrame();
+  for (EngineSystem* s : endFrameSystems_) s->endFrame();
   scenes_->endFrame();
 }
 

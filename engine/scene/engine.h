@@ -4,10 +4,12 @@
 //   scheduling of a requested load.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -31,6 +33,29 @@ class EngineSystem {
   virtual void endFrame() {}                     // step 9, after destruction
   virtual void onPause(bool /*paused*/) {}
 };
+
+// Which frame steps a system type overrides, found like a component's hooks: the frame walks
+// only the systems that do something in a step.
+enum SystemStepBits : std::uint32_t {
+  kStepBeginFrame = 1u << 0,
+  kStepFixedStep = 1u << 1,
+  kStepRender = 1u << 2,
+  kStepEndFrame = 1u << 3,
+  kStepAll = kStepBeginFrame | kStepFixedStep | kStepRender | kStepEndFrame,
+};
+
+template <class T>
+std::uint32_t systemStepsOf() {
+  std::uint32_t mask = 0;
+  auto overrides = [](auto derived, auto base) {
+    return !std::is_same_v<decltype(derived), decltype(base)>;
+  };
+  if (overrides(&T::beginFrame, &EngineSystem::beginFrame)) mask |= kStepBeginFrame;
+  if (overrides(&T::fixedStep, &EngineSystem::fixedStep)) mask |= kStepFixedStep;
+  if (overrides(&T::render, &EngineSystem::render)) mask |= kStepRender;
+  if (overrides(&T::endFrame, &EngineSystem::endFrame)) mask |= kStepEndFrame;
+  return mask;
+}
 
 struct EngineOptions {
   // Holds build.json, scenes/ and prefabs/; empty for engines built entirely in code.
@@ -64,6 +89,12 @@ class Engine {
   template <class T>
   T& addSystem(std::unique_ptr<T> system) {
     T& ref = *system;
+    // Handed over as a base type, the steps it overrides are not known: it takes part in all.
+    const std::uint32_t steps = typeid(ref) == typeid(T) ? systemStepsOf<T>() : kStepAll;
+    if (steps & kStepBeginFrame) beginFrameSystems_.push_back(&ref);
+    if (steps & kStepFixedStep) fixedStepSystems_.push_back(&ref);
+    if (steps & kStepRender) renderSystems_.push_back(&ref);
+    if (steps & kStepEndFrame) endFrameSystems_.push_back(&ref);
     systems_.push_back(std::move(system));
     foundSystems_.clear();
     return ref;
@@ -107,6 +138,9 @@ class Engine {
   std::unique_ptr<World> world_;
   std::unique_ptr<SceneService> scenes_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  // The systems each step calls, in the order they were added.
+  std::vector<EngineSystem*> beginFrameSystems_, fixedStepSystems_, renderSystems_,
+      endFrameSystems_;
   // Types already looked up and what they found (null included); cleared when a system comes.
   // The pointers are each type's own (a system may be found by an interface it implements).
   mutable std::vector<std::pair<const std::type_info*, void*>> foundSystems_;

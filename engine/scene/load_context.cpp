@@ -1,6 +1,9 @@
 // Errors and deferred references of one scene file load.
 #include "engine/scene/load_context.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/scene/game_object.h"
 
 namespace curbside {
@@ -30,6 +33,22 @@ void LoadContext::resolveReferences(
   }
   pending_.clear();
   setLocation({}, {});
+}
+
+Object* RemapTable::find(const Object* original) const {
+  const auto before = [](const Pair& a, const Pair& b) {
+    return std::less<const Object*>()(a.first, b.first);
+  };
+  if (!sorted_) {
+    // Stable, so of pairs for one original the last added is the last of its run; keep that.
+    std::stable_sort(pairs_.begin(), pairs_.end(), before);
+    auto last = std::unique(pairs_.rbegin(), pairs_.rend(),
+                            [](const Pair& a, const Pair& b) { return a.first == b.first; });
+    pairs_.erase(pairs_.begin(), last.base());
+    sorted_ = true;
+  }
+  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), Pair{original, nullptr}, before);
+  return it != pairs_.end() && it->first == original ? it->second : nullptr;
 }
 
 }  // namespace curbside

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/object.h"
@@ -55,17 +56,21 @@ class LoadContext {
   std::vector<Pending> pending_;
 };
 
-// Copies keep their internal references by mapping every original object to its copy.
+// Copies keep their internal references by mapping every original object to its copy. A
+// copy fills the table first and reads it after, so the pairs are sorted once, on first read.
 class RemapTable {
  public:
-  void add(const Object* original, Object* copy) { map_[original] = copy; }
-  Object* find(const Object* original) const {
-    auto it = map_.find(original);
-    return it == map_.end() ? nullptr : it->second;
+  // A second copy for the same original replaces the first.
+  void add(const Object* original, Object* copy) {
+    pairs_.push_back({original, copy});
+    sorted_ = false;
   }
+  Object* find(const Object* original) const;
 
  private:
-  std::unordered_map<const Object*, Object*> map_;
+  using Pair = std::pair<const Object*, Object*>;
+  mutable std::vector<Pair> pairs_;
+  mutable bool sorted_ = true;
 };
 
 }  // namespace curbside

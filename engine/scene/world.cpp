@@ -330,10 +330,15 @@ void World::runDestroyHooks(GameObject& root) {
   }
   for (GameObject* o : tree) {
     o->activeInHierarchy_ = false;
-    for (auto& c : o->components_) {
-      if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
-    }
+    for (auto& c : o->components_) endComponent(*c);
   }
+}
+
+void World::endComponent(Component& c) {
+  // What goes on its own and then with its object in the same frame ends once.
+  if (!c.awoken_ || c.ended_) return;
+  c.ended_ = true;
+  guarded(c, "onDestroy", [&] { c.onDestroy(); });
 }
 
 void World::flushDestroyQueue() {
@@ -383,7 +388,7 @@ void World::flushDestroyQueue() {
           c->setEnabledInHierarchy(false);
           guarded(*c, "onDisable", [&] { c->onDisable(); });
         }
-        if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+        endComponent(*c);
         doomedComponents.push_back({it->second.get(), c.get()});
       }
     }
@@ -419,7 +424,11 @@ void World::flushDestroyQueue() {
     if (object->destroyed_) continue;
     std::erase_if(object->components_, [component](const auto& c) { return c.get() == component; });
   }
-  for (GameObject* o : doomed) objects_.erase(o->id());
+  // A subtree destroyed on its own and with its parent is listed twice; ids stay readable.
+  std::vector<ObjectId> ids;
+  ids.reserve(doomed.size());
+  for (GameObject* o : doomed) ids.push_back(o->id());
+  for (ObjectId id : ids) objects_.erase(id);
 }
 
 void World::dropDestroyedFromLists() {

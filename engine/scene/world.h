@@ -129,6 +129,7 @@ class World {
   void destroyNow(GameObject& object);
   void markDestroying(GameObject& object);
   void runDestroyHooks(GameObject& object);
+  void endComponent(Component& component);  // onDestroy, once
   void collectTree(GameObject& object, std::vector<GameObject*>& out);
   void resumeRoutine(RoutineEntry& entry);
   void dropDestroyedFromLists();

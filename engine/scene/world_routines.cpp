@@ -160,11 +160,17 @@ bool World::isInvoking(const Component& owner, std::string_view operation) const
 void World::runDelayedCalls() {
   double now = clock_.time();
   // Due calls run in the order they fall due; ones scheduled by these calls wait for the next pass.
-  std::vector<std::size_t> due;
-  for (std::size_t i = 0; i < delayedCalls_.size(); ++i) {
-    const DelayedCall& call = delayedCalls_[i];
-    if (!call.dead && !call.owner->destroying_ && call.dueTime <= now + 1e-9) due.push_back(i);
+  auto isDue = [now](const DelayedCall& call) {
+    return !call.dead && !call.owner->destroying_ && call.dueTime <= now + 1e-9;
+  };
+  // Most frames nothing falls due; those make no list.
+  if (std::none_of(delayedCalls_.begin(), delayedCalls_.end(), isDue)) {
+    std::erase_if(delayedCalls_, [](const DelayedCall& call) { return call.dead; });
+    return;
   }
+  std::vector<std::size_t> due;
+  for (std::size_t i = 0; i < delayedCalls_.size(); ++i)
+    if (isDue(delayedCalls_[i])) due.push_back(i);
   std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
     return delayedCalls_[a].dueTime < delayedCalls_[b].dueTime;
   });

@@ -138,4 +138,40 @@ TEST(RecordingBackend, DestroyedVoiceReadsAsNone) {
 }
 
 }  // namespace
+TEST(RecordingBackend, TimeMovesOnOnlyTheVoicesPlayingThroughEveryChange) {
+  RecordingAudioBackend audio;
+  const VoiceId id = audio.createVoice();
+  const VoiceId other = audio.createVoice();
+  for (VoiceId v : {id, other}) audio.setClip(v, clipOf("a", 1));
+  audio.play(other);
+  struct Step {
+    const char* what;
+    void (RecordingAudioBackend::*call)(VoiceId);
+    double position;  // of id after the call and 0.25 s
+  };
+  for (const Step& step : {Step{"played", &RecordingAudioBackend::play, 0.25},
+                           Step{"paused", &RecordingAudioBackend::pause, 0.25},
+                           Step{"paused again", &RecordingAudioBackend::pause, 0.25},
+                           Step{"resumed", &RecordingAudioBackend::unpause, 0.5},
+                           Step{"resumed again", &RecordingAudioBackend::unpause, 0.75},
+                           Step{"ended by itself", nullptr, 0.0},
+                           Step{"played after the end", &RecordingAudioBackend::play, 0.25},
+                           Step{"stopped", &RecordingAudioBackend::stop, 0.0},
+                           Step{"played after a stop", &RecordingAudioBackend::play, 0.25}}) {
+    if (step.call) (audio.*step.call)(id);
+    audio.advance(0.25);
+    EXPECT_NEAR(audio.playbackPosition(id), step.position, 1e-9) << step.what;
+  }
+  audio.setClip(id, clipOf("b", 1));
+  audio.advance(0.25);
+  EXPECT_EQ(audio.playbackPosition(id), 0.0) << "a new clip stops the voice";
+  audio.play(id);
+  audio.destroyVoice(other);
+  audio.advance(0.25);
+  EXPECT_NEAR(audio.playbackPosition(id), 0.25, 1e-9) << "a voice destroyed while playing";
+  audio.destroyVoice(id);
+  audio.advance(0.25);
+  EXPECT_EQ(audio.voiceCount(), 0u);
+}
+
 }  // namespace curbside

@@ -40,6 +40,53 @@ TEST_F(Lifecycle, OneFrameRunsEveryHookInOrder) {
   EXPECT_THAT(*journal, ElementsAre("a.onDisable", "a.onDestroy"));
 }
 
+// Systems that write their steps to the journal; each overrides a different set of them.
+class StepLog : public EngineSystem {
+ public:
+  StepLog(std::string label, std::shared_ptr<Journal> journal)
+      : label_(std::move(label)), journal_(std::move(journal)) {}
+  void beginFrame() override { note("beginFrame"); }
+  void fixedStep(double) override { note("fixedStep"); }
+  void render() override { note("render"); }
+  void endFrame() override { note("endFrame"); }
+
+ protected:
+  void note(const char* step) { journal_->push_back(label_ + "." + step); }
+
+ private:
+  std::string label_;
+  std::shared_ptr<Journal> journal_;
+};
+class RenderOnly : public EngineSystem {
+ public:
+  explicit RenderOnly(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  void render() override { journal_->push_back("R.render"); }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+};
+class StepLogChild : public StepLog {
+ public:
+  using StepLog::StepLog;
+  void render() override { note("render again"); }
+};
+
+TEST_F(Lifecycle, SystemsRunTheStepsTheyOverrideInTheOrderTheyCame) {
+  engine.addSystem(std::make_unique<StepLog>("A", journal));
+  engine.addSystem(std::make_unique<RenderOnly>(journal));
+  // Handed over by its base type and by a type that inherits its overrides.
+  engine.addSystem(std::unique_ptr<EngineSystem>(std::make_unique<StepLog>("B", journal)));
+  engine.addSystem(std::make_unique<StepLogChild>("C", journal));
+  GameObject& object = GameObject::create("Thing");
+  probe(object, "a");
+  journal->clear();
+  engine.frame(1.0 / 60.0);
+  EXPECT_THAT(*journal, ElementsAre("A.beginFrame", "B.beginFrame", "C.beginFrame", "a.start",
+                                    "a.fixedUpdate", "A.fixedStep", "B.fixedStep", "C.fixedStep",
+                                    "a.update", "a.lateUpdate", "A.render", "R.render", "B.render",
+                                    "C.render again", "A.endFrame", "B.endFrame", "C.endFrame"));
+}
+
 TEST_F(Lifecycle, SceneLoadRunsAwakeAndEnableInFileOrderThenStartBeforeUpdate) {
   ASSERT_TRUE(engine.scenes().loadFromText(R"({"objects": [
       {"name": "A", "components": [{"type": "Probe", "label": "a"}],
@@ -123,6 +170,36 @@ TEST_F(Lifecycle, DestroyedObjectsStayReadableUntilTheEndOfTheFrameThenRefsAreNo
   EXPECT_FALSE(ref);
   EXPECT_FALSE(objectRef);
   EXPECT_THROW((void)ref->counter, EngineError);
+}
+
+// A part destroyed on its own and then with what holds it, in the same frame, ends once.
+class EndsWith : public Behaviour {
+ public:
+  Ref<GameObject> next;
+  void onDestroy() override {
+    if (GameObject* n = next.get()) world().destroy(*n);
+  }
+};
+
+TEST_F(Lifecycle, WhatIsDestroyedTwiceInOneFrameEndsOnce) {
+  GameObject& parent = GameObject::create("Parent");
+  GameObject& child = GameObject::create("Child", &parent.transform());
+  probe(parent, "p");
+  probe(child, "c");
+  GameObject& holder = GameObject::create("Holder");
+  Probe& part = probe(holder, "h");
+  // Its own end destroys its object, so the object's teardown comes after the part's.
+  holder.addComponent<EndsWith>().next = &holder;
+  engine.frame(1.0 / 60.0);
+  journal->clear();
+  engine.world().destroy(child);
+  engine.world().destroy(parent);
+  engine.world().destroy(part);
+  engine.world().destroy(*holder.getComponent<EndsWith>());
+  engine.frame(1.0 / 60.0);
+  EXPECT_THAT(*journal, ElementsAre("c.onDisable", "c.onDestroy", "p.onDisable", "p.onDestroy",
+                                    "h.onDisable", "h.onDestroy"));
+  EXPECT_EQ(engine.world().find("Holder"), nullptr);
 }
 
 TEST_F(Lifecycle, DelayedDestroyWaitsForScaledTime) {
