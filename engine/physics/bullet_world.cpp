@@ -43,7 +43,6 @@ BulletWorld::BulletWorld() {
 BulletWorld::~BulletWorld() = default;
 
 void BulletWorld::triggerPass() {
-  for (btCollisionObject* object : awakeOnce) triggers.place(object);
   // The pairs the pass tests again, and only those, start from nothing.
   std::erase_if(overlaps, [](const TriggerOverlap& o) {
     return o.objectA->isActive() || o.objectB->isActive();
@@ -139,6 +138,9 @@ void BulletWorld::testParts(const btCollisionObject* a, const btCollisionShape* 
 }
 
 void BulletWorld::awakeForOnePass(btCollisionObject& object) {
+  // Placed now, while the pose just set is at hand: nothing moves it again before the pass
+  // without waking it again.
+  triggers.place(&object);
   // Once in the list, however often it moves before the pass. Only the list's objects and new
   // ones are ever awake.
   if (object.getActivationState() == ISLAND_SLEEPING ||
@@ -155,8 +157,6 @@ void BulletWorld::forget(const btCollisionObject* object) {
 }
 
 void BulletWorld::settle() {
-  // No pass tests them now, but a later one reads their bounds.
-  for (btCollisionObject* object : awakeOnce) triggers.place(object);
   sleep();
 }
 

@@ -112,7 +112,7 @@ struct BulletWorld {
   void triggerPass();
   // In the trigger world objects sleep, so the pass skips them, while nothing moves them: static
   // ones always, a body's proxy and triggers while the body rests. One that is new or has just
-  // moved is tested in the next pass, then sleeps again.
+  // moved is placed in the tree at its pose now and tested in the next pass, then sleeps again.
   void awakeForOnePass(btCollisionObject& object);
   // An object leaving the trigger world takes its overlaps along.
   void forget(const btCollisionObject* object);
