@@ -20,18 +20,8 @@ bool isBox(const btCollisionShape* shape) {
 }  // namespace
 
 void TriggerWorld::place(btCollisionObject* object) {
-  btBroadphaseProxy* handle = object->getBroadphaseHandle();
-  if (!handle) return;
-  btVector3 low, high;
-  object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
-  // Bullet's own slack, so shapes that just touch still reach the exact test.
-  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold,
-                        gContactBreakingThreshold);
-  low -= slack;
-  high += slack;
-  getBroadphase()->setAabb(handle, low, high, getDispatcher());
-  handle->m_aabbMin = low;
-  handle->m_aabbMax = high;
+  if (btBroadphaseProxy* handle = object->getBroadphaseHandle())
+    static_cast<TriggerBroadphase*>(getBroadphase())->place(handle, *object);
 }
 
 BulletWorld::BulletWorld() {

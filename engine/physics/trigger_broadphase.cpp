@@ -60,6 +60,7 @@ btBroadphaseProxy* TriggerBroadphase::createProxy(const btVector3& low, const bt
   proxy->tree = treeOf(group);
   proxy->slot = proxies_.size();
   proxy->leaf = trees_[proxy->tree].insert(btDbvtVolume::FromMM(low, high), proxy.get());
+  proxy->leafVolume = proxy->leaf->volume;
   changed(*proxy);
   proxies_.push_back(std::move(proxy));
   return proxies_.back().get();
@@ -78,22 +79,55 @@ void TriggerBroadphase::destroyProxy(btBroadphaseProxy* handle, btDispatcher*) {
 void TriggerBroadphase::setAabb(btBroadphaseProxy* handle, const btVector3& low,
                                 const btVector3& high, btDispatcher*) {
   auto* proxy = static_cast<Proxy*>(handle);
-  btDbvt& tree = trees_[proxy->tree];
   ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(low, high);
-  if (Intersect(proxy->leaf->volume, bounds)) {
-    // Moving: the leaf grows by half the object's size the way it goes, as Bullet's own does.
-    const btVector3 delta = low - proxy->m_aabbMin;
-    btVector3 ahead = (proxy->m_aabbMax - proxy->m_aabbMin) / 2;
-    for (int i = 0; i < 3; ++i) {
-      if (delta[i] < 0) ahead[i] = -ahead[i];
+  // Most moves stay inside the padded leaf: its copy answers without a walk to the tree.
+  if (!proxy->leafVolume.Contain(bounds)) {
+    btDbvt& tree = trees_[proxy->tree];
+    if (Intersect(proxy->leafVolume, bounds)) {
+      // Moving: the leaf grows by half the object's size the way it goes, as Bullet's own does.
+      const btVector3 delta = low - proxy->m_aabbMin;
+      btVector3 ahead = (proxy->m_aabbMax - proxy->m_aabbMin) / 2;
+      for (int i = 0; i < 3; ++i) {
+        if (delta[i] < 0) ahead[i] = -ahead[i];
+      }
+      bounds.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+      bounds.SignedExpand(ahead);
     }
-    if (tree.update(proxy->leaf, bounds, ahead, gDbvtMargin)) changed(*proxy);
-  } else {
-    tree.update(proxy->leaf, bounds);  // a jump
+    tree.update(proxy->leaf, bounds);
+    proxy->leafVolume = proxy->leaf->volume;
     changed(*proxy);
   }
   proxy->m_aabbMin = low;
   proxy->m_aabbMax = high;
+}
+
+void TriggerBroadphase::place(btBroadphaseProxy* handle, const btCollisionObject& object) {
+  auto* proxy = static_cast<Proxy*>(handle);
+  const btCollisionShape* shape = object.getCollisionShape();
+  const btTransform& pose = object.getWorldTransform();
+  btVector3 low, high;
+  if (shape->isCompound()) {
+    // A body's shape does not change while it is in the world: its local box is read once.
+    if (proxy->boundsOf != shape) {
+      btTransform identity;
+      identity.setIdentity();
+      shape->getAabb(identity, low, high);
+      proxy->localCentre = (low + high) * btScalar(0.5);
+      proxy->localHalf = (high - low) * btScalar(0.5);
+      proxy->boundsOf = shape;
+    }
+    const btMatrix3x3 turn = pose.getBasis().absolute();
+    const btVector3 centre = pose(proxy->localCentre);
+    const btVector3 extent = proxy->localHalf.dot3(turn[0], turn[1], turn[2]);
+    low = centre - extent;
+    high = centre + extent;
+  } else {
+    shape->getAabb(pose, low, high);
+  }
+  // Bullet's own slack, so shapes that just touch still reach the exact test.
+  const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold,
+                        gContactBreakingThreshold);
+  setAabb(handle, low - slack, high + slack, nullptr);
 }
 
 void TriggerBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& low, btVector3& high) const {
@@ -149,7 +183,7 @@ const std::vector<const btBroadphaseProxy*>& TriggerBroadphase::near(btBroadphas
     same = false;
     proxy->near[i].clear();
     Gather gather(proxy->near[i]);
-    tree.collideTVNoStackAlloc(tree.m_root, proxy->leaf->volume, stack_, gather);
+    tree.collideTVNoStackAlloc(tree.m_root, proxy->leafVolume, stack_, gather);
     proxy->nearRevisions[i] = revisions_[i];
   }
   if (!same) {

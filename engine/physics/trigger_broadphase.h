@@ -31,6 +31,8 @@ class TriggerBroadphase : public btBroadphaseInterface {
   void setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
                btDispatcher* dispatcher) override;
   void getAabb(btBroadphaseProxy* proxy, btVector3& low, btVector3& high) const override;
+  // The object's bounds at its pose, with Bullet's contact slack, as updateSingleAabb gives them.
+  void place(btBroadphaseProxy* handle, const btCollisionObject& object);
   void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                const btVector3& low, const btVector3& high) override;
   void aabbTest(const btVector3& low, const btVector3& high,
@@ -50,6 +52,10 @@ class TriggerBroadphase : public btBroadphaseInterface {
  private:
   struct Proxy : btBroadphaseProxy {
     btDbvtNode* leaf = nullptr;
+    btDbvtVolume leafVolume;  // a copy, read without a walk to the tree
+    // A compound's box in its own frame, margin included, and the shape it is of.
+    const btCollisionShape* boundsOf = nullptr;
+    btVector3 localCentre, localHalf;
     int tree = 0;
     std::size_t slot = 0;
     // What near found in each tree, and the revisions it found it at (of this leaf, then of
