@@ -55,8 +55,8 @@ constexpr int maskFor(int group) {
 }
 
 // Collision objects of one rigid body carry its serial in user index 2, so its own parts never
-// pair with each other. A pair with both sides asleep is not tested again; in the trigger world
-// it keeps the contacts of its last test, as a body at rest is still inside.
+// pair with each other. A pair with both sides asleep is not tested again; among the triggers it
+// keeps the overlap of its last test, as a body at rest is still inside.
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
@@ -90,8 +90,8 @@ class SteppedWorld : public btDiscreteDynamicsWorld {
 class TriggerWorld : public btCollisionWorld {
  public:
   using btCollisionWorld::btCollisionWorld;
-  // Bounds as updateSingleAabb gives them, also kept on the object's handle whatever the tree
-  // did with them: the pass reads them there, asleep or awake.
+  // Bounds as updateSingleAabb gives them, kept on the object's handle, where the pass reads
+  // them, asleep or awake.
   void place(btCollisionObject* object);
 };
 
