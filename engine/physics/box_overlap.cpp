@@ -1,8 +1,7 @@
-// Box against box in the trigger world: the separating axis test over the fifteen axes.
+// Box against box among the triggers: the separating axis test over the fifteen axes.
 #include "engine/physics/box_overlap.h"
 
 #include <cmath>
-#include <new>
 
 namespace curbside::physics_detail {
 
@@ -59,52 +58,6 @@ bool boxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
   normal = axis;
   depth = shallowest;
   return true;
-}
-
-BoxOverlapAlgorithm::BoxOverlapAlgorithm(btPersistentManifold* shared,
-                                         const btCollisionAlgorithmConstructionInfo& ci,
-                                         const btCollisionObjectWrapper* a,
-                                         const btCollisionObjectWrapper* b)
-    : btCollisionAlgorithm(ci), manifold_(shared) {
-  if (!manifold_ &&
-      m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject())) {
-    manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
-    ownManifold_ = true;
-  }
-}
-
-BoxOverlapAlgorithm::~BoxOverlapAlgorithm() {
-  if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
-}
-
-void BoxOverlapAlgorithm::processCollision(const btCollisionObjectWrapper* a,
-                                           const btCollisionObjectWrapper* b,
-                                           const btDispatcherInfo&, btManifoldResult* result) {
-  if (!manifold_) return;
-  result->setPersistentManifold(manifold_);
-  const auto* boxA = static_cast<const btBoxShape*>(a->getCollisionShape());
-  const auto* boxB = static_cast<const btBoxShape*>(b->getCollisionShape());
-  btVector3 normal;
-  btScalar depth = 0;
-  if (boxesOverlap(a->getWorldTransform(), boxA->getHalfExtentsWithMargin(), b->getWorldTransform(),
-                   boxB->getHalfExtentsWithMargin(), normal, depth)) {
-    // One point at the middle of the two centres stands for the overlap.
-    const btVector3 middle =
-        (a->getWorldTransform().getOrigin() + b->getWorldTransform().getOrigin()) * btScalar(0.5);
-    result->addContactPoint(normal, middle, -depth);
-  }
-  if (ownManifold_) result->refreshContactPoints();
-}
-
-void BoxOverlapAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
-  if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
-}
-
-btCollisionAlgorithm* BoxOverlapAlgorithm::CreateFunc::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
-    const btCollisionObjectWrapper* b) {
-  void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxOverlapAlgorithm));
-  return new (memory) BoxOverlapAlgorithm(nullptr, ci, a, b);
 }
 
 }  // namespace curbside::physics_detail

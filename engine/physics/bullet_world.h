@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/physics/box_overlap.h"
+#include "engine/physics/trigger_broadphase.h"
 
 namespace curbside {
 
@@ -54,8 +55,8 @@ constexpr int maskFor(int group) {
 }
 
 // Collision objects of one rigid body carry its serial in user index 2, so its own parts never
-// pair with each other. A pair with both sides asleep is not tested again; in the trigger world
-// it keeps the contacts of its last test, as a body at rest is still inside.
+// pair with each other. A pair with both sides asleep is not tested again; among the triggers it
+// keeps the overlap of its last test, as a body at rest is still inside.
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
@@ -84,37 +85,36 @@ class SteppedWorld : public btDiscreteDynamicsWorld {
   }
 };
 
-// The triggers' world, where objects sleep until placed: only the ones awake for this pass (the
-// list the world keeps) need their bounds refreshed, not every zone and twin in the world.
+// The triggers' world, where objects sleep until placed. Only its tree is used: the trigger pass
+// finds and tests its own pairs, and ray casts read the tree.
 class TriggerWorld : public btCollisionWorld {
  public:
-  TriggerWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
-               btCollisionConfiguration* configuration,
-               const std::vector<btCollisionObject*>& awake)
-      : btCollisionWorld(dispatcher, broadphase, configuration), awake_(awake) {}
-  void updateAabbs() override {
-    for (btCollisionObject* object : awake_)
-      if (object->isActive()) place(object);
-  }
-  // Bounds as updateSingleAabb gives them, also kept on the object's handle whatever the tree
-  // did with them: the pass's first check reads them there (nearTrigger), asleep or awake.
+  using btCollisionWorld::btCollisionWorld;
+  // Bounds as updateSingleAabb gives them, kept on the object's handle, where the pass reads
+  // them, asleep or awake.
   void place(btCollisionObject* object);
+};
 
- private:
-  const std::vector<btCollisionObject*>& awake_;
+// Two objects of the trigger world that overlap, each with the part of it that does: a compound's
+// child index, or -1 for the object's own shape.
+struct TriggerOverlap {
+  const btCollisionObject* objectA;
+  const btCollisionObject* objectB;
+  int childA, childB;
 };
 
 struct BulletWorld {
   BulletWorld();
   ~BulletWorld();
-  // Every trigger pair at the current poses, from scratch, so an overlap means the shapes
-  // overlap now; pairs of objects that are all asleep keep what they found when last tested.
-  // Then the objects awake for one pass only go to sleep.
+  // Every trigger pair with an object awake for this pass, tested at the current poses, so an
+  // overlap means the shapes overlap now; pairs of objects that are all asleep keep what they
+  // found when last tested. Then the objects awake for one pass only go to sleep.
   void triggerPass();
   // In the trigger world objects sleep, so the pass skips them, while nothing moves them: static
   // ones always, a body's proxy and triggers while the body rests. One that is new or has just
-  // moved is tested in the next pass, then sleeps again.
+  // moved is placed in the tree at its pose now and tested in the next pass, then sleeps again.
   void awakeForOnePass(btCollisionObject& object);
+  // An object leaving the trigger world takes its overlaps along.
   void forget(const btCollisionObject* object);
   // Puts the objects awake for one pass to sleep without a pass, as where there are no triggers.
   void settle();
@@ -127,14 +127,20 @@ struct BulletWorld {
   // The shape of a body without solid colliders: it moves but touches nothing.
   btEmptyShape emptyShape;
   SteppedWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  // Two boxes among the triggers only ask whether they overlap.
-  BoxOverlapAlgorithm::CreateFunc boxOverlap;
   FilteringDispatcher triggerDispatcher{&configuration};
-  btDbvtBroadphase triggerBroadphase;
+  TriggerBroadphase triggerBroadphase;
   std::vector<btCollisionObject*> awakeOnce;
-  TriggerWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration, awakeOnce};
+  TriggerWorld triggers{&triggerDispatcher, &triggerBroadphase, &configuration};
+  // What the trigger passes found, kept for pairs whose objects sleep.
+  std::vector<TriggerOverlap> overlaps;
   // The bodies set aside at rest (PhysicsWorld::rest), each leaf's data its Rigidbody.
   btDbvt resting;
+
+ private:
+  void testPair(const btCollisionObject* a, const btCollisionObject* b);
+  void testParts(const btCollisionObject* a, const btCollisionShape* shapeA,
+                 const btTransform& poseA, int childA, const btCollisionObject* b,
+                 const btCollisionShape* shapeB, const btTransform& poseB, int childB);
 };
 
 // Every collision object's user pointer is the Collider it stands for (a rigid body's and its

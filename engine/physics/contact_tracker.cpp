@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "engine/physics/bullet_math.h"
@@ -62,51 +63,39 @@ ContactTracker::Pair* ContactTracker::find(ObjectId first, ObjectId second) {
   return it != pairs_.end() && it->first == first && it->second == second ? &*it : nullptr;
 }
 
-void ContactTracker::collect(btDispatcher& dispatcher, bool trigger) {
-  const int count = dispatcher.getNumManifolds();
+void ContactTracker::collect(btDispatcher& solids) {
+  const int count = solids.getNumManifolds();
   for (int i = 0; i < count; ++i) {
-    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btPersistentManifold* m = solids.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
     const btCollisionObject* objectA = m->getBody0();
     const btCollisionObject* objectB = m->getBody1();
     // Bodies at rest on each other or on the ground: their pair stays as it was (dispatch).
-    if (!trigger && !objectA->isActive() && !objectB->isActive()) continue;
-    int j = 0;
-    // Trigger manifolds are rebuilt by each pass, so a point at or below zero distance means the
-    // shapes overlap now.
-    if (trigger) {
-      while (j < points && m->getContactPoint(j).getDistance() > 0) ++j;
-      if (j == points) continue;
-    }
-    const btManifoldPoint& point = m->getContactPoint(j);
+    if (!objectA->isActive() && !objectB->isActive()) continue;
+    const btManifoldPoint& point = m->getContactPoint(0);
     Collider* a = physics_detail::colliderOf(objectA, point.m_index0);
     Collider* b = physics_detail::colliderOf(objectB, point.m_index1);
     if (!a || !b || a == b) continue;
-    if (trigger ? !a->attachedRigidbody() && !b->attachedRigidbody()
-                : !isDynamic(*a) && !isDynamic(*b))
-      continue;
+    if (!isDynamic(*a) && !isDynamic(*b)) continue;
     Pair pair;
     pair.first = a->id();
     pair.second = b->id();
     pair.a = a;
     pair.b = b;
-    pair.trigger = trigger;
-    if (!trigger) {
-      // The strongest point stands for the contact; the pair's push is the sum over its points.
-      float total = 0, strongest = -1;
-      for (int k = 0; k < points; ++k) {
-        const btManifoldPoint& p = m->getContactPoint(k);
-        total += p.m_appliedImpulse;
-        if (p.m_appliedImpulse > strongest) {
-          strongest = p.m_appliedImpulse;
-          pair.point = fromBullet(p.m_positionWorldOnB);
-          pair.normal = fromBullet(p.m_normalWorldOnB);  // from body 1 towards body 0
-        }
+    // The strongest point stands for the contact; the pair's push is the sum over its points.
+    float total = 0, strongest = -1;
+    for (int k = 0; k < points; ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      total += p.m_appliedImpulse;
+      if (p.m_appliedImpulse > strongest) {
+        strongest = p.m_appliedImpulse;
+        pair.point = fromBullet(p.m_positionWorldOnB);
+        pair.normal = fromBullet(p.m_normalWorldOnB);  // from body 1 towards body 0
       }
-      if (auto peak = peaks_.find(m); peak != peaks_.end()) total = std::max(total, peak->second);
-      pair.impulse = total;
     }
+    if (const Peak* peak = findPeak(m)) total = std::max(total, peak->impulse);
+    pair.impulse = total;
     if (b->id() < a->id()) {
       std::swap(pair.a, pair.b);
       std::swap(pair.first, pair.second);
@@ -114,6 +103,31 @@ void ContactTracker::collect(btDispatcher& dispatcher, bool trigger) {
     }
     current_.push_back(pair);
   }
+}
+
+void ContactTracker::collect(const std::vector<physics_detail::TriggerOverlap>& triggers) {
+  for (const physics_detail::TriggerOverlap& o : triggers) {
+    Collider* a = physics_detail::colliderOf(o.objectA, o.childA);
+    Collider* b = physics_detail::colliderOf(o.objectB, o.childB);
+    if (!a || !b || a == b) continue;
+    if (!a->attachedRigidbody() && !b->attachedRigidbody()) continue;
+    if (b->id() < a->id()) std::swap(a, b);
+    Pair pair;
+    pair.first = a->id();
+    pair.second = b->id();
+    pair.a = a;
+    pair.b = b;
+    pair.trigger = true;
+    current_.push_back(pair);
+  }
+}
+
+const ContactTracker::Peak* ContactTracker::findPeak(const btPersistentManifold* m) const {
+  auto at = std::lower_bound(peaks_.begin(), peaks_.end(), m,
+                             [](const Peak& p, const btPersistentManifold* key) {
+                               return std::less<>()(p.manifold, key);
+                             });
+  return at != peaks_.end() && at->manifold == m ? &*at : nullptr;
 }
 
 void ContactTracker::notePeaks(btDispatcher& solids) {
@@ -127,16 +141,21 @@ void ContactTracker::notePeaks(btDispatcher& solids) {
     float total = 0;
     for (int k = 0; k < points; ++k) total += m->getContactPoint(k).m_appliedImpulse;
     if (total <= 0) continue;
-    float& peak = peaks_[m];
-    peak = std::max(peak, total);
+    auto at = std::lower_bound(peaks_.begin(), peaks_.end(), m,
+                               [](const Peak& p, const btPersistentManifold* key) {
+                                 return std::less<>()(p.manifold, key);
+                               });
+    if (at == peaks_.end() || at->manifold != m) at = peaks_.insert(at, Peak{m, 0});
+    at->impulse = std::max(at->impulse, total);
   }
 }
 
-void ContactTracker::dispatch(btDispatcher& solids, btDispatcher& triggers) {
+void ContactTracker::dispatch(btDispatcher& solids,
+                              const std::vector<physics_detail::TriggerOverlap>& triggers) {
   if (unparkDue_) unpark();
   current_.clear();
-  collect(solids, false);
-  collect(triggers, true);
+  collect(solids);
+  collect(triggers);
   peaks_.clear();
   std::sort(current_.begin(), current_.end());
   auto same = [](const Pair& x, const Pair& y) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/vector.h"
@@ -13,6 +12,9 @@ class btDispatcher;
 class btPersistentManifold;
 
 namespace curbside {
+namespace physics_detail {
+struct TriggerOverlap;
+}
 
 class Collider;
 class GameObject;
@@ -20,9 +22,9 @@ struct CollisionContact;
 
 class ContactTracker {
  public:
-  // Reads the touching pairs of the dynamics world and the overlaps of the trigger world, then
+  // Reads the touching pairs of the dynamics world and the overlaps the trigger pass keeps, then
   // sends the hooks: exits, enters, then stays.
-  void dispatch(btDispatcher& solids, btDispatcher& triggers);
+  void dispatch(btDispatcher& solids, const std::vector<physics_detail::TriggerOverlap>& triggers);
   // After each substep: keeps the hardest push each touching pair got, since a blow is often
   // over before the step's last substep and the solver's last figure is only the resting load.
   void notePeaks(btDispatcher& solids);
@@ -64,7 +66,8 @@ class ContactTracker {
   static bool atRest(const Collider& collider);
   static bool setAside(const Collider& collider);
   void unpark();
-  void collect(btDispatcher& dispatcher, bool triggers);
+  void collect(btDispatcher& solids);
+  void collect(const std::vector<physics_detail::TriggerOverlap>& triggers);
   static void send(Collider& self, GameObject* bodyObject, Collider& other, Hook hook,
                    const CollisionContact* contact = nullptr);
   static void sendTo(GameObject& object, Collider& other, Hook hook,
@@ -80,7 +83,12 @@ class ContactTracker {
   bool unparkDue_ = false;
   std::vector<Exit> exits_;
   std::vector<std::pair<ObjectId, ObjectId>> events_;
-  std::unordered_map<const btPersistentManifold*, float> peaks_;  // cleared by each dispatch
+  struct Peak {
+    const btPersistentManifold* manifold;
+    float impulse;
+  };
+  const Peak* findPeak(const btPersistentManifold* m) const;
+  std::vector<Peak> peaks_;  // by manifold, cleared by each dispatch
 };
 
 }  // namespace curbside

@@ -203,7 +203,7 @@ void PhysicsWorld::fixedStep(double seconds) {
   } else {
     bullet_->settle();
   }
-  contacts_->dispatch(bullet_->dispatcher, bullet_->triggerDispatcher);
+  contacts_->dispatch(bullet_->dispatcher, bullet_->overlaps);
   stepping_ = false;
 }
 
