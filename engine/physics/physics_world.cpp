@@ -327,7 +327,7 @@ void PhysicsWorld::solidLineCasts(std::span<LineCast> casts, Rigidbody* passThro
       segments[i].from = toBullet(casts[first + i].from);
       segments[i].to = toBullet(casts[first + i].to);
     }
-    ray.castAll(bullet_->world, segments.data(), count);
+    ray.castAll(bullet_->broadphase, segments.data(), count);
     for (int i = 0; i < count; ++i) {
       LineCast& cast = casts[first + i];
       const physics_detail::SolidRay::Segment& s = segments[i];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace curbside::physics_detail {
 namespace {
@@ -127,19 +128,63 @@ bool meetsBounds(const btVector3& from, const btVector3& to, const btVector3& lo
   return true;
 }
 
-// The objects whose bounds meet a box, less those the ray passes through.
-class Candidates : public btBroadphaseAabbCallback {
+// The objects whose bounds meet some of the segments, each with the segments it may meet
+// (bit i for segment i), in the order Bullet's own box query would give them.
+class Candidates {
  public:
-  explicit Candidates(const SolidRay& ray) : ray_(ray) {}
-  btAlignedObjectArray<const btCollisionObject*> found;
-  bool process(const btBroadphaseProxy* proxy) override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!ray_.passes(*object)) found.push_back(object);
-    return true;
+  Candidates(const SolidRay& ray, const SolidRay::Segment* segments, int count)
+      : ray_(ray), segments_(segments), count_(count) {}
+
+  struct Found {
+    const btCollisionObject* object;
+    unsigned segments;
+  };
+  int size() const { return static_cast<int>(held_ + more_.size()); }
+  const Found& operator[](int k) const { return k < held_ ? first_[k] : more_[k - held_]; }
+
+  // Both trees of the broadphase, dynamic then fixed, walked here rather than through aabbTest:
+  // no stack or callback to set up, and each leaf is checked against each segment at once.
+  void collect(const btDbvtBroadphase& broadphase, const btVector3& low, const btVector3& high) {
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+    for (const btDbvt& set : broadphase.m_sets)
+      if (set.m_root) walk(*set.m_root, bounds);
   }
 
  private:
+  void walk(const btDbvtNode& node, const btDbvtVolume& bounds) {
+    if (!Intersect(node.volume, bounds)) return;
+    if (node.isinternal()) {
+      // Bullet's walk pops the second child first.
+      walk(*node.childs[1], bounds);
+      walk(*node.childs[0], bounds);
+      return;
+    }
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(node.data);
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (ray_.passes(*object)) return;
+    // A little slack on the bounds, so rounding never drops a box the exact test would meet.
+    const btVector3 slack(btScalar(0.01), btScalar(0.01), btScalar(0.01));
+    const btVector3 low = proxy->m_aabbMin - slack, high = proxy->m_aabbMax + slack;
+    unsigned mask = 0;
+    for (int i = 0; i < count_; ++i) {
+      const SolidRay::Segment& s = segments_[i];
+      if ((s.to - s.from).length2() < btScalar(1e-12)) continue;
+      if (meetsBounds(s.from, s.to, low, high)) mask |= 1u << i;
+    }
+    if (!mask) return;
+    if (held_ < kHeld)
+      first_[held_++] = {object, mask};
+    else
+      more_.push_back({object, mask});
+  }
+
+  static constexpr int kHeld = 32;
   const SolidRay& ray_;
+  const SolidRay::Segment* segments_;
+  int count_;
+  Found first_[kHeld];
+  int held_ = 0;
+  std::vector<Found> more_;
 };
 
 // The nearest general hit of one segment on one object's shape, and the compound part it hit.
@@ -167,8 +212,15 @@ bool SolidRay::passes(const btCollisionObject& object) const {
   return false;
 }
 
-void SolidRay::castAll(const btCollisionWorld& world, Segment* segments, int count) const {
+void SolidRay::castAll(const btDbvtBroadphase& broadphase, Segment* segments, int count) const {
   if (count <= 0) return;
+  // Candidates mark the segments they may meet in one word.
+  constexpr int kMost = 32;
+  if (count > kMost) {
+    castAll(broadphase, segments, kMost);
+    castAll(broadphase, segments + kMost, count - kMost);
+    return;
+  }
   btVector3 low = segments[0].from, high = segments[0].from;
   for (int i = 0; i < count; ++i) {
     Segment& s = segments[i];
@@ -176,8 +228,8 @@ void SolidRay::castAll(const btCollisionWorld& world, Segment* segments, int cou
     low.setMin(s.from), low.setMin(s.to);
     high.setMax(s.from), high.setMax(s.to);
   }
-  Candidates candidates(*this);
-  const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(low, high, candidates);
+  Candidates candidates(*this, segments, count);
+  candidates.collect(broadphase, low, high);
   for (int i = 0; i < count; ++i) {
     Segment& s = segments[i];
     if ((s.to - s.from).length2() < btScalar(1e-12)) continue;
@@ -187,8 +239,9 @@ void SolidRay::castAll(const btCollisionWorld& world, Segment* segments, int cou
     btTransform fromPose = btTransform::getIdentity(), toPose = btTransform::getIdentity();
     fromPose.setOrigin(s.from);
     toPose.setOrigin(s.to);
-    for (int k = 0; k < candidates.found.size(); ++k) {
-      const btCollisionObject& object = *candidates.found[k];
+    for (int k = 0; k < candidates.size(); ++k) {
+      if (!(candidates[k].segments & (1u << i))) continue;
+      const btCollisionObject& object = *candidates[k].object;
       if (meetBoxes(object, s.from, s.to, box)) continue;
       const btCollisionShape* shape = object.getCollisionShape();
       const btBroadphaseProxy* proxy = object.getBroadphaseHandle();

@@ -30,9 +30,9 @@ struct SolidRay {
     const btCollisionObject* object = nullptr;
     int child = -1;
   };
-  // cast() on each of several segments close together (a fan of sensor rays), from one look
-  // at the broadphase over their common bounds.
-  void castAll(const btCollisionWorld& world, Segment* segments, int count) const;
+  // cast() on each of several segments close together (a fan of sensor rays, at most 32), from
+  // one walk of the world's broadphase over their common bounds.
+  void castAll(const btDbvtBroadphase& broadphase, Segment* segments, int count) const;
 
   // Whether the ray passes through the object without looking at its shape.
   bool passes(const btCollisionObject& object) const;
