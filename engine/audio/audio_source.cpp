@@ -112,16 +112,15 @@ void AudioSource::unPause() {
 }
 
 bool AudioSource::isPlaying() const {
-  auto shared = shared_.lock();
-  if (!shared) return false;
-  const AudioBackend& b = shared->backend();
+  // Asked every frame by some: read through the kept pointer rather than taking a count.
+  if (shared_.expired()) return false;
+  const AudioBackend& b = sharedAt_->backend();
   return b.isPlaying(voice_) || std::any_of(oneShots_.begin(), oneShots_.end(),
                                             [&b](VoiceId id) { return b.isPlaying(id); });
 }
 
 bool AudioSource::isPaused() const {
-  auto shared = shared_.lock();
-  return shared && shared->backend().isPaused(voice_);
+  return !shared_.expired() && sharedAt_->backend().isPaused(voice_);
 }
 
 float AudioSource::time() const {
