@@ -12,10 +12,7 @@ void PhysicsWorld::transformChanged(Transform& t) {
 }
 
 void PhysicsWorld::transformGone(Transform& t) {
-  if (t.changeMarked()) {
-    auto it = std::find(changedTransforms_.rbegin(), changedTransforms_.rend(), &t);
-    if (it != changedTransforms_.rend()) changedTransforms_.erase(std::next(it).base());
-  }
+  forgetChange(t);
   const Watched last = watched_.back();
   last.transform->watchSlot = t.watchSlot;
   watched_[t.watchSlot] = last;

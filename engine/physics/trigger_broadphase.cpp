@@ -23,17 +23,9 @@ struct Gather : btDbvt::ICollide {
   std::vector<const btBroadphaseProxy*>& out;
 };
 
-struct RayTester : btDbvt::ICollide {
-  explicit RayTester(btBroadphaseRayCallback& callback) : callback(callback) {}
-  using btDbvt::ICollide::Process;
-  void Process(const btDbvtNode* leaf) override {
-    callback.process(static_cast<const btBroadphaseProxy*>(leaf->data));
-  }
-  btBroadphaseRayCallback& callback;
-};
-
-struct AabbTester : btDbvt::ICollide {
-  explicit AabbTester(btBroadphaseAabbCallback& callback) : callback(callback) {}
+// Hands each leaf met to a box query's callback; a ray's callback is one too.
+struct ToCallback : btDbvt::ICollide {
+  explicit ToCallback(btBroadphaseAabbCallback& callback) : callback(callback) {}
   using btDbvt::ICollide::Process;
   void Process(const btDbvtNode* leaf) override {
     callback.process(static_cast<const btBroadphaseProxy*>(leaf->data));
@@ -138,7 +130,7 @@ void TriggerBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& low, btVect
 void TriggerBroadphase::rayTest(const btVector3& from, const btVector3& to,
                                 btBroadphaseRayCallback& callback, const btVector3& low,
                                 const btVector3& high) {
-  RayTester tester(callback);
+  ToCallback tester(callback);
   for (const btDbvt& tree : trees_) {
     if (!tree.m_root) continue;
     tree.rayTestInternal(tree.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs,
@@ -148,7 +140,7 @@ void TriggerBroadphase::rayTest(const btVector3& from, const btVector3& to,
 
 void TriggerBroadphase::aabbTest(const btVector3& low, const btVector3& high,
                                  btBroadphaseAabbCallback& callback) {
-  AabbTester tester(callback);
+  ToCallback tester(callback);
   const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
   for (const btDbvt& tree : trees_) tree.collideTVNoStackAlloc(tree.m_root, bounds, stack_, tester);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/vector.h"
@@ -154,13 +155,17 @@ class Behaviour : public Component {
   bool enabled_ = true;
 };
 
+// Whether a type's member is its own override rather than the base's: `&T::update` has the base
+// class's type until T declares its own.
+template <class Derived, class Base>
+constexpr bool overrides(Derived, Base) {
+  return !std::is_same_v<Derived, Base>;
+}
+
 // Which hooks a type overrides, found at compile time by comparing member pointers.
 template <class T>
 std::uint32_t hookMaskOf() {
   std::uint32_t mask = 0;
-  auto overrides = [](auto derived, auto base) {
-    return !std::is_same_v<decltype(derived), decltype(base)>;
-  };
   if (overrides(&T::update, &Component::update)) mask |= kHookUpdate;
   if (overrides(&T::lateUpdate, &Component::lateUpdate)) mask |= kHookLateUpdate;
   if (overrides(&T::fixedUpdate, &Component::fixedUpdate)) mask |= kHookFixedUpdate;

@@ -47,9 +47,6 @@ enum SystemStepBits : std::uint32_t {
 template <class T>
 std::uint32_t systemStepsOf() {
   std::uint32_t mask = 0;
-  auto overrides = [](auto derived, auto base) {
-    return !std::is_same_v<decltype(derived), decltype(base)>;
-  };
   if (overrides(&T::beginFrame, &EngineSystem::beginFrame)) mask |= kStepBeginFrame;
   if (overrides(&T::fixedStep, &EngineSystem::fixedStep)) mask |= kStepFixedStep;
   if (overrides(&T::render, &EngineSystem::render)) mask |= kStepRender;
